@@ -1,0 +1,50 @@
+// Where the school system keeps its files, and how a school's own file is named.
+//
+// The host program lives in C:\ziro95\. On a platform without drive letters drive C is the one
+// Wine uses ($WINEPREFIX/drive_c, else ~/.wine/drive_c), which is where the school system's files
+// sit on a Linux machine that runs it. The file names never change; only the folder can be moved,
+// and tests move it to a temporary folder.
+#pragma once
+
+#include <string>
+
+#include "mdb/status.h"
+
+namespace data {
+
+// The message and title shown when the registry file is missing; the program ends afterwards.
+// The path in it is the Windows path the operator knows, whatever folder is really used.
+inline constexpr const char* kMissingRegistryMessage = "هذا الملف غير موجود C:\\ziro95\\REP3.mdb";
+inline constexpr const char* kMissingRegistryTitle = "خطأ";
+
+// The folder that stands for drive C: $WINEPREFIX/drive_c when WINEPREFIX is set and not empty,
+// else $HOME/.wine/drive_c.
+std::string driveCFolder();
+
+class SchoolFiles {
+ public:
+  // The files under `folder` (the folder that stands for C:\ziro95).
+  explicit SchoolFiles(std::string folder);
+
+  // The files under drive C's ziro95 folder, as the program uses them.
+  static SchoolFiles standard();
+
+  const std::string& folder() const { return folder_; }
+
+  // The registry of schools: folder/REP3.mdb.
+  std::string registryPath() const;
+
+  // The one school database used when the registry lists no school: folder/maAREF.mdb.
+  std::string singleSchoolPath() const;
+
+  // folder/"m" + code + "AREF.mdb", the code used exactly as read (spaces kept, an empty code
+  // gives mAREF.mdb). A code holding a path separator (/ or \), "..", or a drive colon would
+  // reach a file outside the folder; it is refused (InvalidArgument) with a message that names
+  // the code, in Arabic.
+  mdb::Result<std::string> schoolPath(const std::string& code) const;
+
+ private:
+  std::string folder_;
+};
+
+}  // namespace data
