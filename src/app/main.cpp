@@ -1,0 +1,33 @@
+// The program starts straight into the main menu and lives as long as it does.
+#include <QApplication>
+#include <QScreen>
+
+#include "app/application_setup.h"
+#include "app/file_stores.h"
+#include "app/main_menu.h"
+#include "data/active_school.h"
+#include "data/school_files.h"
+
+#ifdef REGISTER_HAS_HISTORY_WINDOWS
+#include "reports/history_dialog.h"
+#endif
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  app::setUpApplication(application);
+
+  std::unique_ptr<data::StoreOpener> stores = app::makeFileStoreOpener();
+  registers::RegisterWindowContext context;
+  context.stores = stores.get();
+  context.activeSchool = &data::ActiveSchool::process();
+  context.folder = data::SchoolFiles::standard().folder();
+  context.endProgram = &app::endProgramNow;
+#ifdef REGISTER_HAS_HISTORY_WINDOWS
+  context.showHistory = &reports::showHistory;
+#endif
+
+  app::MainMenu menu(context);
+  app::centreOnScreen(menu);
+  menu.show();
+  return application.exec();
+}

@@ -1,0 +1,388 @@
+#include "registers/register_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "registers/window_artwork.h"
+#include "registers/window_check_list.h"
+#include "registers/window_digit_box.h"
+#include "registers/window_fonts.h"
+#include "registers/window_geometry.h"
+#include "registers/window_select_box.h"
+
+namespace registers {
+namespace {
+
+const QColor kWindowGrey(192, 192, 192);
+const QColor kCaptionTeal(0, 64, 64);
+
+enum class CaptionStyle { Header, Chooser, Boxed };
+
+// A caption Label1(i): centred white text on dark teal.
+QLabel* makeCaption(QWidget* parent, int index, const QString& text, CaptionStyle style) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QStringLiteral("Label1_%1").arg(index));
+  label->setAlignment(Qt::AlignCenter);
+  label->setAutoFillBackground(true);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::Window, kCaptionTeal);
+  pal.setColor(QPalette::WindowText, Qt::white);
+  label->setPalette(pal);
+  switch (style) {
+    case CaptionStyle::Header:
+      label->setFont(hostFont(QStringLiteral("Tahoma"), 14.25, false));
+      break;
+    case CaptionStyle::Chooser:
+      label->setFont(hostFont(QStringLiteral("Arial"), 12, true));
+      break;
+    case CaptionStyle::Boxed:
+      label->setFont(hostFont(QStringLiteral("Arial"), 12, true));
+      label->setFrameStyle(QFrame::Box | QFrame::Plain);
+      label->setLineWidth(1);
+      break;
+  }
+  return label;
+}
+
+// A counter Label2(i): centred text in the window-text colour on the window background, boxed.
+QLabel* makeCounter(QWidget* parent, int index) {
+  auto* label = new QLabel(QStringLiteral("0"), parent);
+  label->setObjectName(QStringLiteral("Label2_%1").arg(index));
+  label->setAlignment(Qt::AlignCenter);
+  label->setAutoFillBackground(true);
+  label->setFrameStyle(QFrame::Box | QFrame::Plain);
+  label->setBackgroundRole(QPalette::Base);
+  label->setForegroundRole(QPalette::Text);
+  return label;
+}
+
+DigitBox* makeDigitBox(QWidget* parent, const QString& name, const QString& text, int maxLength) {
+  auto* box = new DigitBox(maxLength, parent);
+  box->setObjectName(name);
+  box->setAlignment(Qt::AlignCenter);
+  box->setText(text);
+  return box;
+}
+
+QListWidget* makeHiddenList(QWidget* parent, const QString& name) {
+  auto* list = new QListWidget(parent);
+  list->setObjectName(name);
+  list->setSortingEnabled(false);
+  list->hide();
+  return list;
+}
+
+QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+RegisterWindow::RegisterWindow(data::RegisterKind kind, RegisterWindowContext context, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      kind_(kind),
+      context_(std::move(context)),
+      session_(kind, *context_.stores, *context_.activeSchool, data::SchoolFiles(context_.folder)) {
+  const data::RegisterTraits& traits = data::traitsOf(kind_);
+  setObjectName(QString::fromUtf8(traits.windowName));
+  setWindowTitle(qs(traits.caption));
+  setLayoutDirection(Qt::RightToLeft);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFixedSize(fromTwips(9615), fromTwips(5490));
+  setFont(defaultControlFont());
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, kWindowGrey);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  buildControls();
+  placeControls();
+  connectControls();
+}
+
+RegisterWindow::~RegisterWindow() = default;
+
+void RegisterWindow::buildControls() {
+  const data::RegisterTraits& traits = data::traitsOf(kind_);
+  const bool lateness = kind_ == data::RegisterKind::Lateness;
+
+  // Created first so that it lies beneath every other control.
+  image1_ = new QLabel(this);
+  image1_->setObjectName(QStringLiteral("Image1"));
+  image1_->setScaledContents(true);
+  image1_->setPixmap(ornamentalBackdrop(twipsRect(0, 0, 9615, 5535).size(), registerBackdropColours()));
+
+  combo1_ = new QComboBox(this);
+  combo1_->setObjectName(QStringLiteral("Combo1"));
+  combo1_->setEditable(true);
+  combo1_->setInsertPolicy(QComboBox::NoInsert);
+  combo1_->setEditText(QStringLiteral("Combo1"));
+  list1_ = makeHiddenList(this, QStringLiteral("List1"));
+
+  label1_[14] = makeCaption(this, 14, qs("المدرسة"), CaptionStyle::Chooser);
+  day_ = makeDigitBox(this, QStringLiteral("Text1_0"), QStringLiteral("Text1"), 2);
+  month_ = makeDigitBox(this, QStringLiteral("Text1_1"), QStringLiteral("Text1"), 2);
+  year_ = makeDigitBox(this, QStringLiteral("Text1_2"), QStringLiteral("Text1"), 4);
+  label1_[2] = makeCaption(this, 2, qs("التاريخ"), CaptionStyle::Boxed);
+
+  list4_ = makeHiddenList(this, QStringLiteral("List4"));
+  list5_ = makeHiddenList(this, QStringLiteral("List5"));
+
+  label1_[8] = makeCaption(this, 8, qs("الحضور"), CaptionStyle::Header);
+  list2_ = new CheckList(this);
+  list2_->setObjectName(QStringLiteral("List2"));
+  label1_[0] = makeCaption(this, 0, qs("التفاصيل"), CaptionStyle::Header);
+  label1_[9] = makeCaption(this, 9, qs(traits.recordedCaption), CaptionStyle::Header);
+  list3_ = new CheckList(this);
+  list3_->setObjectName(QStringLiteral("List3"));
+
+  combo2_ = new QComboBox(this);
+  combo2_->setObjectName(QStringLiteral("Combo2"));
+  for (const char* choice : traits.choices) combo2_->addItem(qs(choice));
+  combo2_->setCurrentIndex(-1);
+
+  text2_ = new SelectBox(this);
+  text2_->setObjectName(QStringLiteral("Text2"));
+  text2_->setMaxLength(50);
+  text2_->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+
+  label1_[1] = makeCaption(this, 1, lateness ? qs("النوع") : qs("بعذر"), CaptionStyle::Boxed);
+  if (lateness) {
+    hours_ = makeDigitBox(this, QStringLiteral("Text3_1"), QStringLiteral("00"), 2);
+    minutes_ = makeDigitBox(this, QStringLiteral("Text3_0"), QStringLiteral("00"), 2);
+    label1_[4] = makeCaption(this, 4, qs("المدة"), CaptionStyle::Boxed);
+    label1_[3] = makeCaption(this, 3, qs("السبب"), CaptionStyle::Boxed);
+    label1_[7] = makeCaption(this, 7, qs("عدد الحضور"), CaptionStyle::Boxed);
+  } else {
+    label1_[4] = makeCaption(this, 4, qs("عدد الحضور"), CaptionStyle::Boxed);
+    label1_[3] = makeCaption(this, 3, qs("ملاحظات"), CaptionStyle::Boxed);
+  }
+  label1_[5] = makeCaption(this, 5, qs("عدد الغياب"), CaptionStyle::Boxed);
+  label1_[6] = makeCaption(this, 6, qs("نسبة الغياب"), CaptionStyle::Boxed);
+  for (int i = 0; i < 3; ++i) counters_[i] = makeCounter(this, i);
+
+  const char* commandCaptions[4] = {traits.addCaption, "خروج", "تفاصيل", "إضافة المحدد إلى الحضور"};
+  for (int i = 0; i < 4; ++i) {
+    command_[i] = new QPushButton(qs(commandCaptions[i]), this);
+    command_[i]->setObjectName(QStringLiteral("Command%1").arg(i + 1));
+    command_[i]->setAutoDefault(false);
+  }
+
+  // Tab order follows the operator's road through the form: school, date, names, entry, buttons.
+  QList<QWidget*> order{combo1_, day_, month_, year_, list2_, combo2_};
+  if (lateness) order << hours_ << minutes_;
+  order << text2_ << list3_ << command_[0] << command_[1] << command_[2] << command_[3];
+  for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+void RegisterWindow::placeControls() {
+  const bool lateness = kind_ == data::RegisterKind::Lateness;
+  image1_->setGeometry(twipsRect(0, 0, 9615, 5535));
+  combo1_->setGeometry(twipsRect(2520, 240, 4575, 315));
+  list1_->setGeometry(twipsRect(1200, 120, 855, 645));
+  label1_[14]->setGeometry(twipsRect(7200, 240, 1110, 315));
+  day_->setGeometry(twipsRect(6600, 720, 495, 315));
+  month_->setGeometry(twipsRect(6120, 720, 495, 315));
+  year_->setGeometry(twipsRect(5400, 720, 735, 315));
+  label1_[2]->setGeometry(twipsRect(7200, 720, 1110, 315));
+  label1_[8]->setGeometry(twipsRect(6480, 1200, 2910, 435));
+  list2_->setGeometry(twipsRect(6480, 1680, 2895, 2985));
+  label1_[0]->setGeometry(twipsRect(3480, 1200, 2910, 435));
+  label1_[9]->setGeometry(twipsRect(240, 1200, 2910, 435));
+  list3_->setGeometry(twipsRect(240, 1680, 2895, 2985));
+  command_[0]->setGeometry(twipsRect(6480, 4800, 2895, 495));
+  command_[1]->setGeometry(twipsRect(4920, 4800, 1335, 495));
+  command_[2]->setGeometry(twipsRect(3360, 4800, 1335, 495));
+  command_[3]->setGeometry(twipsRect(240, 4800, 2895, 495));
+  label1_[5]->setGeometry(twipsRect(4560, lateness ? 3960 : 3720, 1830, 315));
+  label1_[6]->setGeometry(twipsRect(4560, lateness ? 4320 : 4080, 1830, 315));
+
+  if (lateness) {
+    list4_->setGeometry(twipsRect(3960, 600, 735, 450));
+    list5_->setGeometry(twipsRect(2280, 600, 855, 450));
+    combo2_->setGeometry(twipsRect(3240, 1920, 1935, 315));
+    label1_[1]->setGeometry(twipsRect(5280, 1920, 1110, 315));
+    hours_->setGeometry(twipsRect(4200, 2400, 495, 315));
+    minutes_->setGeometry(twipsRect(4680, 2400, 495, 315));
+    label1_[4]->setGeometry(twipsRect(5280, 2400, 1110, 315));
+    label1_[3]->setGeometry(twipsRect(5280, 2760, 1110, 315));
+    text2_->setGeometry(twipsRect(3240, 3120, 3135, 315));
+    label1_[7]->setGeometry(twipsRect(4560, 3600, 1830, 315));
+    counters_[0]->setGeometry(twipsRect(3600, 3600, 855, 315));
+    counters_[1]->setGeometry(twipsRect(3600, 3960, 855, 315));
+    counters_[2]->setGeometry(twipsRect(3600, 4320, 855, 315));
+  } else {
+    list4_->setGeometry(twipsRect(4200, 720, 735, 450));
+    list5_->setGeometry(twipsRect(2520, 720, 855, 450));
+    combo2_->setGeometry(twipsRect(3240, 2040, 1935, 315));
+    label1_[1]->setGeometry(twipsRect(5280, 2040, 1110, 315));
+    label1_[4]->setGeometry(twipsRect(4560, 3360, 1830, 315));
+    label1_[3]->setGeometry(twipsRect(5280, 2520, 1110, 315));
+    text2_->setGeometry(twipsRect(3240, 2880, 3135, 315));
+    counters_[0]->setGeometry(twipsRect(3600, 3360, 855, 315));
+    counters_[1]->setGeometry(twipsRect(3600, 3720, 855, 315));
+    counters_[2]->setGeometry(twipsRect(3600, 4080, 855, 315));
+  }
+}
+
+void RegisterWindow::connectControls() {
+  // Only a choice from the list runs the school selection; typing into the chooser runs nothing.
+  connect(combo1_, &QComboBox::activated, this, [this](int index) { selectSchool(index); });
+  for (DigitBox* box : {day_, month_, year_})
+    connect(box, &QLineEdit::textChanged, this, [this] { dateChanged(); });
+  connect(command_[0], &QPushButton::clicked, this, [this] { addTicked(); });
+  connect(command_[1], &QPushButton::clicked, this, [this] { close(); });
+  connect(command_[2], &QPushButton::clicked, this, [this] { openHistory(); });
+  connect(command_[3], &QPushButton::clicked, this, [this] { removeTicked(); });
+  connect(list3_, &CheckList::rowClicked, this, [this](int row) { showDetails(row); });
+}
+
+bool RegisterWindow::load() {
+  loading_ = true;
+  lastLoadError_.clear();
+  mdb::Result<LoadOutcome> loaded = session_.load();
+  if (!loaded) {
+    reportError(loaded.status(), data::SchoolFiles(context_.folder).registryPath());
+  } else if (loaded->registryMissing) {
+    QMessageBox box(QMessageBox::Critical, qs(data::kMissingRegistryTitle),
+                    qs(data::kMissingRegistryMessage), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("MissingRegistryMessage"));
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.exec();
+    loading_ = false;
+    if (context_.endProgram) context_.endProgram();
+    return false;
+  } else if (loaded->singleSchool) {
+    combo1_->hide();
+    label1_[14]->hide();
+  } else {
+    for (size_t i = 0; i < loaded->schoolNames.size(); ++i) {
+      combo1_->addItem(QString::fromStdString(loaded->schoolNames[i]));
+      const auto& codes = session_.schoolCodes();
+      list1_->addItem(i < codes.size() ? QString::fromStdString(codes[i]) : QString());
+    }
+    if (combo1_->count() > 0) {
+      // Making the first entry current in code runs the school selection, as a click does.
+      combo1_->setCurrentIndex(0);
+      selectSchool(0);
+    }
+  }
+
+  // Each write changes a box and so refreshes the roster, for the day, then the month, the year.
+  mdb::Result<data::HijriDate> today = data::todayHijri(context_.clock);
+  if (today) {
+    day_->setText(QString::number(today->day));
+    month_->setText(QString::number(today->month));
+    year_->setText(QString::number(today->year));
+  } else {
+    reportError(today.status(), std::string());
+  }
+  combo2_->setCurrentIndex(0);
+  refreshRoster();
+  loading_ = false;
+  return true;
+}
+
+DateBoxes RegisterWindow::dateBoxes() const {
+  return {day_->text().toStdString(), month_->text().toStdString(), year_->text().toStdString()};
+}
+
+void RegisterWindow::showRoster(const RosterView& view) {
+  const Roster& roster = session_.roster();
+  list4_->clear();
+  list5_->clear();
+  for (const std::string& number : roster.numbers) list4_->addItem(QString::fromStdString(number));
+  for (const std::string& name : roster.names) list5_->addItem(QString::fromStdString(name));
+  list2_->setNames(view.present);
+  list3_->setNames(view.recorded);
+  counters_[0]->setText(QString::fromStdString(view.presentCount));
+  counters_[1]->setText(QString::fromStdString(view.recordedCount));
+  counters_[2]->setText(QString::fromStdString(view.ratio));
+}
+
+void RegisterWindow::refreshRoster() {
+  mdb::Result<RosterView> view = session_.refresh(dateBoxes());
+  showRoster(view ? *view : RosterView{});
+  if (!view) reportError(view.status(), session_.schoolPath());
+}
+
+void RegisterWindow::selectSchool(int index) {
+  if (index < 0) return;
+  mdb::Result<RosterView> view = session_.selectSchool(static_cast<size_t>(index), dateBoxes());
+  showRoster(view ? *view : RosterView{});
+  if (!view) reportError(view.status(), session_.schoolPath());
+}
+
+void RegisterWindow::dateChanged() { refreshRoster(); }
+
+void RegisterWindow::addTicked() {
+  std::vector<std::string> ticked;
+  for (int row = 0; row < list2_->count(); ++row)
+    if (list2_->isTicked(row)) ticked.push_back(list2_->item(row)->text().toStdString());
+  EntryInput input;
+  input.choiceIndex = combo2_->currentIndex();
+  input.text = text2_->text().toStdString();
+  if (hours_ != nullptr) {
+    input.hoursBox = hours_->text().toStdString();
+    input.minutesBox = minutes_->text().toStdString();
+  }
+  mdb::Result<AddOutcome> added = session_.add(ticked, dateBoxes(), input);
+  if (!added) {
+    // Nothing of the click was written; the lists keep their ticks so the operator can retry.
+    reportError(added.status(), session_.schoolPath());
+    return;
+  }
+  if (hours_ != nullptr) {
+    hours_->setText(QString::fromStdString(added->hoursBox));
+    minutes_->setText(QString::fromStdString(added->minutesBox));
+  }
+  showRoster(added->view);
+}
+
+void RegisterWindow::removeTicked() {
+  std::vector<std::string> ticked;
+  for (int row = 0; row < list3_->count(); ++row)
+    if (list3_->isTicked(row)) ticked.push_back(list3_->item(row)->text().toStdString());
+  mdb::Result<RemoveOutcome> removed = session_.remove(ticked, dateBoxes());
+  if (!removed) {
+    reportError(removed.status(), session_.schoolPath());
+    return;
+  }
+  showRoster(removed->view);
+}
+
+void RegisterWindow::showDetails(int row) {
+  QListWidgetItem* item = list3_->item(row);
+  if (item == nullptr) return;
+  DetailsView details = session_.details(item->text().toStdString(), dateBoxes());
+  if (details.minutesBox && minutes_ != nullptr) minutes_->setText(QString::fromStdString(*details.minutesBox));
+  if (details.hoursBox && hours_ != nullptr) hours_->setText(QString::fromStdString(*details.hoursBox));
+  text2_->setText(QString::fromStdString(details.text));
+  if (details.choice.kind == ChoiceChange::Kind::Select) combo2_->setCurrentIndex(details.choice.index);
+}
+
+void RegisterWindow::openHistory() {
+  if (!context_.showHistory) return;
+  const Roster& roster = session_.roster();
+  context_.showHistory(this, kind_, roster.names, roster.numbers, *context_.stores,
+                       session_.schoolPath());
+}
+
+void RegisterWindow::reportError(const mdb::Status& status, const std::string& file) {
+  std::string text = status.message();
+  if (!file.empty() && text.find(file) == std::string::npos) text += "\n" + file;
+  if (loading_) {
+    if (text == lastLoadError_) return;
+    lastLoadError_ = text;
+  }
+  QMessageBox box(QMessageBox::Critical, qs("خطأ"),
+                  qs("تعذر إكمال العملية على ملف المدرسة:") + QLatin1Char('\n') +
+                      QString::fromStdString(text),
+                  QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("ErrorMessage"));
+  box.exec();
+}
+
+}  // namespace registers

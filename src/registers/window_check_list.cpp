@@ -1,0 +1,80 @@
+#include "registers/window_check_list.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace registers {
+
+CheckList::CheckList(QWidget* parent) : QListWidget(parent) {
+  setSortingEnabled(false);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setUniformItemSizes(true);
+}
+
+void CheckList::setNames(const std::vector<std::string>& names) {
+  clear();
+  for (const std::string& name : names) {
+    auto* item = new QListWidgetItem(QString::fromStdString(name), this);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+  setCurrentRow(-1);
+}
+
+bool CheckList::isTicked(int row) const {
+  const QListWidgetItem* it = item(row);
+  return it != nullptr && it->checkState() == Qt::Checked;
+}
+
+void CheckList::setTicked(int row, bool ticked) {
+  if (QListWidgetItem* it = item(row)) it->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+std::vector<bool> CheckList::ticks() const {
+  std::vector<bool> out;
+  out.reserve(static_cast<size_t>(count()));
+  for (int r = 0; r < count(); ++r) out.push_back(isTicked(r));
+  return out;
+}
+
+std::vector<std::string> CheckList::names() const {
+  std::vector<std::string> out;
+  out.reserve(static_cast<size_t>(count()));
+  for (int r = 0; r < count(); ++r) out.push_back(item(r)->text().toStdString());
+  return out;
+}
+
+void CheckList::mousePressEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  pressedRow_ = index.isValid() ? index.row() : -1;
+  QListWidget::mousePressEvent(event);
+}
+
+void CheckList::mouseReleaseEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  const int pressed = pressedRow_;
+  pressedRow_ = -1;
+  // The base class toggles the tick when the release lands on the row's box.
+  QListWidget::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton || !index.isValid() || index.row() != pressed) return;
+  if (currentRow() != index.row()) setCurrentRow(index.row());
+  emit rowClicked(index.row());
+}
+
+void CheckList::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+    const int row = currentRow();
+    if (row >= 0) {
+      setTicked(row, !isTicked(row));
+      emit rowClicked(row);
+    }
+    event->accept();
+    return;
+  }
+  const int before = currentRow();
+  QListWidget::keyPressEvent(event);
+  if (currentRow() != before && currentRow() >= 0) emit rowClicked(currentRow());
+}
+
+}  // namespace registers

@@ -1,0 +1,14 @@
+# The register windows (Qt). Included by this folder's CMakeLists.txt after the logic library.
+add_library(registers_windows STATIC
+  register_window.cpp
+  window_artwork.cpp
+  window_check_list.cpp
+  window_digit_box.cpp
+  window_select_box.cpp
+)
+set_target_properties(registers_windows PROPERTIES AUTOMOC ON)
+target_include_directories(registers_windows PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(registers_windows PUBLIC registers_logic Qt6::Widgets)
+
+# The details button reaches the history windows through the window's context (a function the
+# program hands in), so this layer does not depend on the reports layer above it.
