@@ -1,0 +1,114 @@
+#include "mdb/file_backend.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mdb {
+
+namespace {
+Status ioError(const std::string& path, const char* what) {
+  return Status::error(ErrorCode::Io, path + ": " + what + ": " + std::strerror(errno));
+}
+// Files past this size are not Jet files (Jet 4 stops at 2 GiB); refusing keeps offsets sane.
+constexpr uint64_t kMaxFileSize = uint64_t{1} << 31;
+}  // namespace
+
+Result<std::unique_ptr<PosixFileBackend>> PosixFileBackend::open(const std::string& path, Mode mode) {
+  int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  int fd = ::open(path.c_str(), flags);
+  if (fd < 0) {
+    ErrorCode code = errno == ENOENT ? ErrorCode::NotFound : ErrorCode::Io;
+    return Status::error(code, path + ": cannot open: " + std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Status::error(ErrorCode::Io, path + ": not a regular file");
+  }
+  return std::unique_ptr<PosixFileBackend>(new PosixFileBackend(path, fd, mode));
+}
+
+PosixFileBackend::~PosixFileBackend() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<uint64_t> PosixFileBackend::size() {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return ioError(path_, "cannot stat");
+  return static_cast<uint64_t>(st.st_size);
+}
+
+Status PosixFileBackend::read(uint64_t offset, std::span<uint8_t> out) {
+  size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ioError(path_, "read failed");
+    }
+    if (n == 0)
+      return Status::error(ErrorCode::Io, path_ + ": read past the end of the file at offset " +
+                                              std::to_string(offset + done));
+    done += static_cast<size_t>(n);
+  }
+  return Status::ok();
+}
+
+Status PosixFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes) {
+  if (mode_ != Mode::ReadWrite) return Status::error(ErrorCode::Refused, path_ + ": opened read-only");
+  if (offset + bytes.size() > kMaxFileSize)
+    return Status::error(ErrorCode::Refused, path_ + ": write would pass the 2 GiB limit of the format");
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ioError(path_, "write failed");
+    }
+    done += static_cast<size_t>(n);
+  }
+  return Status::ok();
+}
+
+Status PosixFileBackend::resize(uint64_t newSize) {
+  if (mode_ != Mode::ReadWrite) return Status::error(ErrorCode::Refused, path_ + ": opened read-only");
+  if (newSize > kMaxFileSize)
+    return Status::error(ErrorCode::Refused, path_ + ": size would pass the 2 GiB limit of the format");
+  if (::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) return ioError(path_, "cannot resize");
+  return Status::ok();
+}
+
+Status PosixFileBackend::flush() {
+  if (mode_ != Mode::ReadWrite) return Status::ok();
+  if (::fsync(fd_) != 0) return ioError(path_, "cannot flush");
+  return Status::ok();
+}
+
+Status MemoryFileBackend::read(uint64_t offset, std::span<uint8_t> out) {
+  if (offset > bytes_.size() || out.size() > bytes_.size() - offset)
+    return Status::error(ErrorCode::Io, name_ + ": read past the end of the file at offset " + std::to_string(offset));
+  std::memcpy(out.data(), bytes_.data() + offset, out.size());
+  return Status::ok();
+}
+
+Status MemoryFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes) {
+  if (!writable_) return Status::error(ErrorCode::Refused, name_ + ": opened read-only");
+  if (offset + bytes.size() > kMaxFileSize)
+    return Status::error(ErrorCode::Refused, name_ + ": write would pass the 2 GiB limit of the format");
+  if (offset + bytes.size() > bytes_.size()) bytes_.resize(offset + bytes.size());
+  std::memcpy(bytes_.data() + offset, bytes.data(), bytes.size());
+  return Status::ok();
+}
+
+Status MemoryFileBackend::resize(uint64_t newSize) {
+  if (!writable_) return Status::error(ErrorCode::Refused, name_ + ": opened read-only");
+  if (newSize > kMaxFileSize)
+    return Status::error(ErrorCode::Refused, name_ + ": size would pass the 2 GiB limit of the format");
+  bytes_.resize(newSize);
+  return Status::ok();
+}
+
+}  // namespace mdb

@@ -1,0 +1,77 @@
+// Where the bytes of a database live. The engine reads and writes whole pages through this
+// interface only, so tests can run on a file image in memory or on a backend that fails on purpose.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "mdb/status.h"
+
+namespace mdb {
+
+class FileBackend {
+ public:
+  virtual ~FileBackend() = default;
+
+  // The name used in messages (the path for a real file).
+  virtual const std::string& name() const = 0;
+  virtual bool writable() const = 0;
+
+  virtual Result<uint64_t> size() = 0;
+  // Reads exactly out.size() bytes at offset; a short read is an error (Io), never silent.
+  virtual Status read(uint64_t offset, std::span<uint8_t> out) = 0;
+  virtual Status write(uint64_t offset, std::span<const uint8_t> bytes) = 0;
+  // Cuts or extends (with zeros) the file to exactly this size.
+  virtual Status resize(uint64_t newSize) = 0;
+  // Makes every write so far durable.
+  virtual Status flush() = 0;
+};
+
+// A real file through POSIX calls.
+class PosixFileBackend final : public FileBackend {
+ public:
+  enum class Mode { ReadOnly, ReadWrite };
+  static Result<std::unique_ptr<PosixFileBackend>> open(const std::string& path, Mode mode);
+  ~PosixFileBackend() override;
+
+  const std::string& name() const override { return path_; }
+  bool writable() const override { return mode_ == Mode::ReadWrite; }
+  Result<uint64_t> size() override;
+  Status read(uint64_t offset, std::span<uint8_t> out) override;
+  Status write(uint64_t offset, std::span<const uint8_t> bytes) override;
+  Status resize(uint64_t newSize) override;
+  Status flush() override;
+
+ private:
+  PosixFileBackend(std::string path, int fd, Mode mode) : path_(std::move(path)), fd_(fd), mode_(mode) {}
+  std::string path_;
+  int fd_ = -1;
+  Mode mode_;
+};
+
+// A file image held in memory: for tests, the fuzz target and scratch databases.
+class MemoryFileBackend final : public FileBackend {
+ public:
+  explicit MemoryFileBackend(std::vector<uint8_t> bytes, std::string name = "<memory>", bool writable = true)
+      : bytes_(std::move(bytes)), name_(std::move(name)), writable_(writable) {}
+
+  const std::string& name() const override { return name_; }
+  bool writable() const override { return writable_; }
+  Result<uint64_t> size() override { return static_cast<uint64_t>(bytes_.size()); }
+  Status read(uint64_t offset, std::span<uint8_t> out) override;
+  Status write(uint64_t offset, std::span<const uint8_t> bytes) override;
+  Status resize(uint64_t newSize) override;
+  Status flush() override { return Status::ok(); }
+
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  std::string name_;
+  bool writable_;
+};
+
+}  // namespace mdb

@@ -1,0 +1,76 @@
+// Bounds-checked little-endian readers over a span of bytes (a page, a row, a value).
+// Every getter checks its range; callers that have already checked a range may use the
+// unchecked forms in hot loops.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+
+namespace mdb::internal {
+
+class ByteView {
+ public:
+  ByteView() = default;
+  ByteView(const uint8_t* data, size_t size) : bytes_(data, size) {}
+  explicit ByteView(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  size_t size() const { return bytes_.size(); }
+  const uint8_t* data() const { return bytes_.data(); }
+  std::span<const uint8_t> span() const { return bytes_; }
+
+  bool fits(size_t offset, size_t length) const { return offset <= bytes_.size() && length <= bytes_.size() - offset; }
+
+  // A sub-range, or nullopt when it does not lie inside this view.
+  std::optional<ByteView> slice(size_t offset, size_t length) const {
+    if (!fits(offset, length)) return std::nullopt;
+    return ByteView(bytes_.data() + offset, length);
+  }
+
+  std::optional<uint8_t> u8(size_t offset) const {
+    if (!fits(offset, 1)) return std::nullopt;
+    return bytes_[offset];
+  }
+  std::optional<uint16_t> u16(size_t offset) const {
+    if (!fits(offset, 2)) return std::nullopt;
+    return u16Unchecked(offset);
+  }
+  std::optional<uint32_t> u24(size_t offset) const {
+    if (!fits(offset, 3)) return std::nullopt;
+    return uint32_t(bytes_[offset]) | uint32_t(bytes_[offset + 1]) << 8 | uint32_t(bytes_[offset + 2]) << 16;
+  }
+  std::optional<uint32_t> u32(size_t offset) const {
+    if (!fits(offset, 4)) return std::nullopt;
+    return u32Unchecked(offset);
+  }
+  std::optional<uint64_t> u64(size_t offset) const {
+    if (!fits(offset, 8)) return std::nullopt;
+    return u64Unchecked(offset);
+  }
+
+  uint8_t u8Unchecked(size_t offset) const { return bytes_[offset]; }
+  uint16_t u16Unchecked(size_t offset) const {
+    return static_cast<uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
+  }
+  uint32_t u32Unchecked(size_t offset) const {
+    return uint32_t(bytes_[offset]) | uint32_t(bytes_[offset + 1]) << 8 | uint32_t(bytes_[offset + 2]) << 16 |
+           uint32_t(bytes_[offset + 3]) << 24;
+  }
+  uint64_t u64Unchecked(size_t offset) const {
+    return uint64_t(u32Unchecked(offset)) | uint64_t(u32Unchecked(offset + 4)) << 32;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+};
+
+// A row pointer as the format stores it in 4 bytes: row number in byte 0, page in bytes 1..3.
+struct RowPointer {
+  uint32_t page = 0;
+  uint8_t row = 0;
+  static RowPointer fromDword(uint32_t v) { return RowPointer{v >> 8, static_cast<uint8_t>(v & 0xFF)}; }
+  bool isNull() const { return page == 0 && row == 0; }
+};
+
+}  // namespace mdb::internal

@@ -1,0 +1,78 @@
+// A table definition (TDEF, page type 0x02, possibly continued over several pages): counts,
+// usage-map pointers, columns, indexes and the long-value column maps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mdb/column.h"
+#include "mdb/internal/byte_view.h"
+#include "mdb/internal/page_channel.h"
+#include "mdb/internal/text_codec.h"
+
+namespace mdb::internal {
+
+struct ColumnLayout {
+  ColumnInfo info;
+  uint16_t varIndex = 0;     // entry in the row's variable-offset table (variable columns)
+  uint16_t fixedOffset = 0;  // offset in the row's fixed area (fixed columns)
+  uint8_t flags = 0;
+  uint8_t extraFlags = 0;
+};
+
+struct RealIndex {
+  struct Column {
+    uint16_t number = 0;
+    bool ascending = true;
+  };
+  std::vector<Column> columns;
+  RowPointer usageMap;
+  uint32_t rootPage = 0;
+  uint8_t flags = 0;
+};
+
+struct LogicalIndex {
+  std::string name;
+  uint32_t number = 0;
+  uint32_t realIndex = 0;
+  uint8_t type = 0;  // 1 primary key, 2 relationship (foreign key), 0 other
+  uint32_t relatedTablePage = 0;
+};
+
+struct LongValueColumnMaps {
+  uint16_t columnNumber = 0;
+  RowPointer owned;
+  RowPointer free;
+};
+
+struct TableDefinition {
+  std::string name;
+  uint32_t firstPage = 0;
+  std::vector<uint32_t> pages;  // the definition's pages, first one first
+  uint32_t length = 0;
+  uint32_t rowCount = 0;
+  uint32_t lastAutoNumber = 0;
+  uint8_t tableType = 0;  // 'N' user, 'S' system
+  uint16_t maxColumns = 0;
+  uint16_t varColumns = 0;
+  uint16_t columnCount = 0;
+  uint32_t logicalIndexCount = 0;
+  uint32_t realIndexCount = 0;
+  RowPointer ownedPages;
+  RowPointer freeSpacePages;
+
+  std::vector<ColumnLayout> columns;  // sorted by column number
+  std::vector<RealIndex> realIndexes;
+  std::vector<LogicalIndex> logicalIndexes;
+  std::vector<LongValueColumnMaps> longValueMaps;
+  std::vector<IndexInfo> indexes;  // what callers see, built from the two lists above
+
+  // Reads the whole definition starting at `page`. Jet 3 names are decoded with `jet3Text`.
+  static Result<TableDefinition> read(const PageChannel& channel, const CodePageText* jet3Text, uint32_t page,
+                                      const std::string& tableName);
+
+  const ColumnLayout* columnByNumber(uint16_t number) const;
+};
+
+}  // namespace mdb::internal

@@ -1,0 +1,237 @@
+#include "mdb/internal/text_codec.h"
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include <unicode/ucnv.h>
+
+namespace mdb::internal {
+
+void appendCodePointUtf8(uint32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+void appendUtf16AsUtf8(std::span<const char16_t> units, std::string& out) {
+  for (size_t i = 0; i < units.size(); ++i) {
+    uint32_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      uint32_t cp = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      appendCodePointUtf8(cp, out);
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      appendCodePointUtf8(0xFFFD, out);
+    } else {
+      appendCodePointUtf8(u, out);
+    }
+  }
+}
+
+namespace {
+
+// Plain UCS-2 little-endian; a trailing odd byte is not a character and is dropped.
+void appendUcs2(const uint8_t* p, size_t n, std::string& out) {
+  for (size_t i = 0; i + 1 < n; i += 2) {
+    uint32_t u = uint32_t(p[i]) | uint32_t(p[i + 1]) << 8;
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+      continue;
+    }
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < n) {
+      uint32_t lo = uint32_t(p[i + 2]) | uint32_t(p[i + 3]) << 8;
+      if (lo >= 0xDC00 && lo <= 0xDFFF) {
+        appendCodePointUtf8(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00), out);
+        i += 2;
+        continue;
+      }
+    }
+    appendCodePointUtf8(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u, out);
+  }
+}
+
+}  // namespace
+
+void decodeJet4Text(std::span<const uint8_t> bytes, std::string& out) {
+  const uint8_t* p = bytes.data();
+  size_t n = bytes.size();
+  if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+    // Compressed: runs of one-byte characters and of UCS-2 characters, split by 0x00 toggles.
+    bool compressed = true;
+    size_t i = 2;
+    while (i < n) {
+      if (p[i] == 0x00) {
+        compressed = !compressed;
+        ++i;
+        continue;
+      }
+      if (compressed) {
+        appendCodePointUtf8(p[i], out);
+        ++i;
+      } else {
+        size_t start = i;
+        // A UCS-2 run ends at the toggle byte; a toggle always sits on a character boundary
+        // because both bytes of a stored character are non-zero.
+        while (i + 1 < n && p[i] != 0x00) i += 2;
+        appendUcs2(p + start, i - start, out);
+        if (i + 1 == n && p[i] != 0x00) ++i;  // a dangling half character
+      }
+    }
+    return;
+  }
+  appendUcs2(p, n, out);
+}
+
+std::u16string utf8ToUtf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    uint8_t c = static_cast<uint8_t>(s[i]);
+    uint32_t cp = 0xFFFD;
+    size_t len = 1;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
+      cp = (c & 0x1F) << 6 | (s[i + 1] & 0x3F);
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0 && i + 2 < s.size()) {
+      cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+      len = 3;
+    } else if ((c & 0xF8) == 0xF0 && i + 3 < s.size()) {
+      cp = (c & 0x07) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F);
+      len = 4;
+    }
+    i += len;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+struct IcuConverter {
+  UConverter* conv = nullptr;
+  ~IcuConverter() {
+    if (conv) ucnv_close(conv);
+  }
+};
+
+bool openConverter(const std::string& name, IcuConverter& c) {
+  UErrorCode err = U_ZERO_ERROR;
+  c.conv = ucnv_open(name.c_str(), &err);
+  if (U_FAILURE(err) || !c.conv) {
+    if (c.conv) ucnv_close(c.conv);
+    c.conv = nullptr;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const CodePageText>> CodePageText::forCodePage(uint16_t codePage) {
+  static std::mutex mutex;
+  static std::map<uint16_t, std::shared_ptr<const CodePageText>> cache;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (auto it = cache.find(codePage); it != cache.end()) return it->second;
+
+  IcuConverter conv;
+  std::string icuName;
+  for (std::string candidate : {"windows-" + std::to_string(codePage), "cp" + std::to_string(codePage),
+                                "ibm-" + std::to_string(codePage)}) {
+    if (openConverter(candidate, conv)) {
+      icuName = candidate;
+      break;
+    }
+  }
+  if (!conv.conv)
+    return Status::error(ErrorCode::Unsupported, "code page " + std::to_string(codePage) + " is not known to ICU");
+
+  auto text = std::shared_ptr<CodePageText>(new CodePageText());
+  text->codePage_ = codePage;
+  text->icuName_ = icuName;
+  text->singleByte_ = ucnv_getMaxCharSize(conv.conv) == 1;
+  if (text->singleByte_) {
+    for (int b = 0; b < 256; ++b) {
+      char in = static_cast<char>(b);
+      UChar units[4];
+      UErrorCode err = U_ZERO_ERROR;
+      ucnv_reset(conv.conv);
+      int32_t n = ucnv_toUChars(conv.conv, units, 4, &in, 1, &err);
+      std::string utf8;
+      if (U_SUCCESS(err) && n > 0)
+        appendUtf16AsUtf8(std::span<const char16_t>(reinterpret_cast<const char16_t*>(units), size_t(n)), utf8);
+      else
+        appendCodePointUtf8(0xFFFD, utf8);
+      text->utf8OfByte_[b] = std::move(utf8);
+    }
+  }
+  cache[codePage] = text;
+  return std::shared_ptr<const CodePageText>(text);
+}
+
+void CodePageText::decode(std::span<const uint8_t> bytes, std::string& out) const {
+  if (singleByte_) {
+    for (uint8_t b : bytes) {
+      if (b < 0x80 && utf8OfByte_[b].size() == 1)
+        out.push_back(static_cast<char>(b));
+      else
+        out += utf8OfByte_[b];
+    }
+    return;
+  }
+  IcuConverter conv;
+  if (!openConverter(icuName_, conv)) {
+    appendCodePointUtf8(0xFFFD, out);
+    return;
+  }
+  std::vector<UChar> units(bytes.size() * 2 + 4);
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t n = ucnv_toUChars(conv.conv, units.data(), static_cast<int32_t>(units.size()),
+                            reinterpret_cast<const char*>(bytes.data()), static_cast<int32_t>(bytes.size()), &err);
+  if (U_FAILURE(err)) {
+    appendCodePointUtf8(0xFFFD, out);
+    return;
+  }
+  appendUtf16AsUtf8(std::span<const char16_t>(reinterpret_cast<const char16_t*>(units.data()), size_t(n)), out);
+}
+
+Result<std::string> CodePageText::encode(std::string_view utf8) const {
+  IcuConverter conv;
+  if (!openConverter(icuName_, conv))
+    return Status::error(ErrorCode::Unsupported, "code page " + std::to_string(codePage_) + " is not known to ICU");
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_setFromUCallBack(conv.conv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  std::u16string units = utf8ToUtf16(utf8);
+  std::string out(units.size() * 4 + 4, '\0');
+  err = U_ZERO_ERROR;
+  int32_t n = ucnv_fromUChars(conv.conv, out.data(), static_cast<int32_t>(out.size()),
+                              reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), &err);
+  if (U_FAILURE(err))
+    return Status::error(ErrorCode::InvalidArgument,
+                         "text has a character that code page " + std::to_string(codePage_) + " cannot hold");
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+}  // namespace mdb::internal

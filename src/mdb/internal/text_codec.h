@@ -1,0 +1,47 @@
+// Text as Jet stores it, to and from UTF-8.
+//   Jet 3: bytes in the database's code page (1252 Western, 1256 Arabic, any ICU knows).
+//   Jet 4: UCS-2 little-endian, or "compressed": FF FE, then one byte per character, with each
+//          0x00 byte switching between one-byte and two-byte characters.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "mdb/status.h"
+
+namespace mdb::internal {
+
+class CodePageText {
+ public:
+  // A converter for a Windows code page; Unsupported when ICU does not know it.
+  static Result<std::shared_ptr<const CodePageText>> forCodePage(uint16_t codePage);
+
+  uint16_t codePage() const { return codePage_; }
+  // Appends the UTF-8 form of bytes in this code page to out.
+  void decode(std::span<const uint8_t> bytes, std::string& out) const;
+  // The code-page bytes of a UTF-8 text; InvalidArgument names the first character that has none.
+  Result<std::string> encode(std::string_view utf8) const;
+
+ private:
+  CodePageText() = default;
+  uint16_t codePage_ = 0;
+  std::string icuName_;
+  bool singleByte_ = false;
+  // For single-byte code pages, the UTF-8 of each byte, so decoding needs no ICU call per value.
+  std::array<std::string, 256> utf8OfByte_;
+};
+
+// Appends a UTF-16 code unit sequence as UTF-8; a lone surrogate becomes U+FFFD.
+void appendUtf16AsUtf8(std::span<const char16_t> units, std::string& out);
+void appendCodePointUtf8(uint32_t cp, std::string& out);
+
+// Appends the UTF-8 of a Jet 4 text value (plain UCS-2 or compressed) to out.
+void decodeJet4Text(std::span<const uint8_t> bytes, std::string& out);
+
+// UTF-8 to UTF-16 (invalid bytes become U+FFFD).
+std::u16string utf8ToUtf16(std::string_view utf8);
+
+}  // namespace mdb::internal

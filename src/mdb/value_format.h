@@ -1,0 +1,29 @@
+// Text forms of stored values, for tools, exports and messages.
+#pragma once
+
+#include <string>
+
+#include "mdb/value.h"
+
+namespace mdb {
+
+// "YYYY-MM-DD HH:MM:SS"; dates before 1899-12-30 follow Jet's rule (whole days negative, the time
+// of day a positive fraction). Rounded to whole seconds, as Access keeps them.
+std::string formatDateTime(DateTime value);
+// Civil date and time of a stored Date/Time value.
+struct CivilDateTime {
+  int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
+};
+CivilDateTime toCivil(DateTime value);
+// Exact decimal text: Currency with four decimals, Numeric with its column's scale.
+std::string formatCurrency(Currency value);
+std::string formatNumeric(const Numeric& value);
+// Shortest text that reads back as the same double ("1.5", "0.1", "3").
+std::string formatDouble(double value);
+std::string formatFloat(float value);
+// "{01234567-89AB-CDEF-0123-456789ABCDEF}" as Access shows a GUID.
+std::string formatGuid(const Guid& value);
+// Upper-case hex of raw bytes.
+std::string formatHex(const Bytes& bytes);
+
+}  // namespace mdb

@@ -1,0 +1,116 @@
+#include "mdb/write/page_transaction.h"
+
+#include <algorithm>
+#include <string>
+
+namespace mdb::write {
+
+namespace {
+// Reading a large table once should not keep the whole file in memory.
+constexpr size_t kCleanCacheLimit = 8192;
+}  // namespace
+
+PageTransaction::PageTransaction(FileBackend& file, const JetLayout& layout) : file_(file), layout_(layout) {
+  (void)loadFileSize();
+}
+
+Status PageTransaction::loadFileSize() {
+  auto size = file_.size();
+  if (!size) return size.status();
+  filePages_ = static_cast<uint32_t>(*size / layout_.pageSize);
+  pageCount_ = filePages_;
+  return Status::ok();
+}
+
+Result<const std::vector<uint8_t>*> PageTransaction::read(uint32_t page) {
+  if (auto it = dirty_.find(page); it != dirty_.end()) return &it->second.bytes;
+  if (auto it = clean_.find(page); it != clean_.end()) return &it->second;
+  if (page >= filePages_)
+    return Status::error(ErrorCode::Corrupt, file_.name() + ": page " + std::to_string(page) +
+                                                 " lies past the end of the file");
+  if (clean_.size() >= kCleanCacheLimit) clean_.clear();
+  std::vector<uint8_t> bytes(layout_.pageSize);
+  MDB_TRY(file_.read(uint64_t{page} * layout_.pageSize, bytes));
+  auto [it, inserted] = clean_.emplace(page, std::move(bytes));
+  return &it->second;
+}
+
+Result<std::vector<uint8_t>*> PageTransaction::modify(uint32_t page, PageRole role) {
+  if (failed_) return Status::error(ErrorCode::Refused, file_.name() + ": transaction already failed");
+  if (page == 0)
+    return Status::error(ErrorCode::Refused, file_.name() + ": the database header page is never rewritten");
+  if (auto it = dirty_.find(page); it != dirty_.end()) {
+    // A page keeps the earliest role it was given a slot for: rows before structures.
+    it->second.role = std::min(it->second.role, role);
+    return &it->second.bytes;
+  }
+  auto current = read(page);
+  if (!current) return current.status();
+  DirtyPage d{**current, role};
+  clean_.erase(page);
+  auto [it, inserted] = dirty_.emplace(page, std::move(d));
+  return &it->second.bytes;
+}
+
+Result<uint32_t> PageTransaction::allocate(PageRole role) {
+  if (failed_) return Status::error(ErrorCode::Refused, file_.name() + ": transaction already failed");
+  uint64_t limit = (uint64_t{1} << 31) / layout_.pageSize;
+  if (pageCount_ + 1 >= limit)
+    return Status::error(ErrorCode::Refused, file_.name() + ": the file would pass the format's size limit");
+  uint32_t page = pageCount_++;
+  dirty_.emplace(page, DirtyPage{std::vector<uint8_t>(layout_.pageSize, 0), role});
+  return page;
+}
+
+Status PageTransaction::commit() {
+  if (failed_) return Status::error(ErrorCode::Refused, file_.name() + ": transaction already failed");
+  if (dirty_.empty()) return Status::ok();
+  // Order: by role, and new pages in ascending number inside a role so the file grows
+  // without holes even if we stop half-way.
+  std::vector<std::pair<uint32_t, DirtyPage*>> order;
+  for (auto& [n, d] : dirty_) order.emplace_back(n, &d);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    if (a.second->role != b.second->role) return a.second->role < b.second->role;
+    return a.first < b.first;
+  });
+  std::vector<PageImage> images;
+  images.reserve(order.size());
+  for (auto& [n, d] : order) images.push_back(PageImage{n, &d->bytes, n >= filePages_});
+
+  Status st = journal_ ? journal_->beforeWrites(file_, images) : Status::ok();
+  for (const PageImage& img : images) {
+    if (!st.isOk()) break;
+    if (img.number >= filePages_) {
+      // Pages of later roles may be numbered below this one; extend with zero pages, which every
+      // reader treats as unused, so the file never has a hole.
+      auto size = file_.size();
+      if (!size) { st = size.status(); break; }
+      uint64_t need = uint64_t{img.number} * layout_.pageSize;
+      if (*size < need) st = file_.resize(need);
+      if (!st.isOk()) break;
+    }
+    st = file_.write(uint64_t{img.number} * layout_.pageSize, *img.bytes);
+  }
+  if (st.isOk()) st = file_.flush();
+  if (st.isOk() && journal_) st = journal_->afterFlush(file_);
+  if (!st.isOk()) {
+    failed_ = true;
+    return st;
+  }
+  // The written pages become the clean state.
+  for (auto& [n, d] : dirty_) clean_[n] = std::move(d.bytes);
+  dirty_.clear();
+  filePages_ = pageCount_;
+  ++commits_;
+  return Status::ok();
+}
+
+void PageTransaction::rollback() {
+  dirty_.clear();
+  // Pages read during a failed commit may no longer match the disk: start over from the file.
+  clean_.clear();
+  failed_ = false;
+  (void)loadFileSize();
+}
+
+}  // namespace mdb::write
