@@ -1,0 +1,39 @@
+#include "data/school_files.h"
+
+#include <cstdlib>
+
+namespace data {
+
+std::string driveCFolder() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix != nullptr && *prefix != '\0') return std::string(prefix) + "/drive_c";
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr ? home : "") + "/.wine/drive_c";
+}
+
+SchoolFiles::SchoolFiles(std::string folder) : folder_(std::move(folder)) {
+  // One separator between folder and name, whether or not the caller ended the folder with one.
+  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+}
+
+SchoolFiles SchoolFiles::standard() { return SchoolFiles(driveCFolder() + "/ziro95"); }
+
+std::string SchoolFiles::registryPath() const { return folder_ + "/REP3.mdb"; }
+
+std::string SchoolFiles::singleSchoolPath() const { return folder_ + "/maAREF.mdb"; }
+
+mdb::Result<std::string> SchoolFiles::schoolPath(const std::string& code) const {
+  // The host joined the code into the file name unchecked; a code from a damaged or hostile
+  // registry could then name any file on the machine. Refuse what could leave the folder.
+  bool leaves = code.find('/') != std::string::npos || code.find('\\') != std::string::npos ||
+                code.find("..") != std::string::npos || code.find(':') != std::string::npos ||
+                code.find('\0') != std::string::npos;
+  if (leaves) {
+    return mdb::Status::error(
+        mdb::ErrorCode::InvalidArgument,
+        "رمز المدرسة \"" + code + "\" في REP3.mdb يشير إلى ملف خارج مجلد ziro95، فلا يُفتح (school code leaves the folder)");
+  }
+  return folder_ + "/m" + code + "AREF.mdb";
+}
+
+}  // namespace data
