@@ -1,9 +1,10 @@
 # Turns the text index code tables into one C++ source at build time.
 # Each table becomes a raw string literal; the files are plain ASCII (hex, commas, class letters),
 # so no escaping is needed and the compiler handles the half-megabyte literals in well under a second.
-# Inputs: OUTPUT (the .cpp to write), TABLE_DIR, TABLES (list of "symbol=file" pairs).
+# Inputs: OUTPUT (the .cpp to write), TABLE_DIR, TABLES ("symbol=file" pairs separated by "|").
 set(body "// Generated from ${TABLE_DIR} by embed_code_tables.cmake; do not edit.\n")
 string(APPEND body "#include \"mdb/keys/code_table_sources.h\"\n\nnamespace mdb::keys {\n\n")
+string(REPLACE "|" ";" TABLES "${TABLES}")
 foreach(pair IN LISTS TABLES)
   string(REPLACE "=" ";" parts "${pair}")
   list(GET parts 0 symbol)

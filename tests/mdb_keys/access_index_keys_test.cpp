@@ -1,0 +1,183 @@
+// Every key Access stored in the fixture files' indexes must be what our encoder derives from the
+// row the entry points at, byte for byte. No exceptions are allowed: the one class of Jet 3 text
+// once thought unreproducible (bytes CP1252 leaves undefined) matches when those bytes are read
+// as the C1 controls of the same number, the way Windows converts them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "fixture_reader.h"
+#include "mdb/keys/index_key_encoder.h"
+
+namespace mdb_keys_test {
+namespace {
+
+namespace fs = std::filesystem;
+using mdb::keys::IndexKeyColumn;
+using mdb::keys::IndexKeyEncoder;
+
+std::string hex(const mdb::Bytes& bytes) {
+  std::string out;
+  char buf[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(buf, sizeof buf, "%02X ", b);
+    out += buf;
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+std::string describe(const mdb::Value& v) {
+  if (mdb::isNull(v)) return "NULL";
+  if (auto* s = std::get_if<std::string>(&v)) return "\"" + *s + "\"";
+  if (auto* i = std::get_if<int32_t>(&v)) return std::to_string(*i);
+  if (auto* i = std::get_if<int16_t>(&v)) return std::to_string(*i);
+  return "(value)";
+}
+
+IndexKeyColumn keyColumn(const ColumnDef& c, bool ascending, bool jet3) {
+  IndexKeyColumn k;
+  k.type = c.type;
+  k.ascending = ascending;
+  k.name = c.name;
+  k.sortOrder = jet3 ? mdb::keys::TextSortOrder::forJet3(c.sortLcid)
+                     : mdb::keys::TextSortOrder::forJet4(c.sortLcid, c.sortVersion);
+  return k;
+}
+
+// The label a key is counted under in the summary: its text collation, or "non-text".
+std::string keyKind(const std::vector<IndexKeyColumn>& columns) {
+  for (const IndexKeyColumn& c : columns) {
+    if (c.type != mdb::ColumnType::Text && c.type != mdb::ColumnType::Memo) continue;
+    return "text " + mdb::keys::describeSortOrder(c.sortOrder);
+  }
+  return "non-text";
+}
+
+const char* typeName(mdb::ColumnType type) {
+  using mdb::ColumnType;
+  switch (type) {
+    case ColumnType::Boolean: return "Boolean";
+    case ColumnType::Byte: return "Byte";
+    case ColumnType::Integer: return "Integer";
+    case ColumnType::Long: return "Long";
+    case ColumnType::Currency: return "Currency";
+    case ColumnType::Single: return "Single";
+    case ColumnType::Double: return "Double";
+    case ColumnType::DateTime: return "Date/Time";
+    case ColumnType::Binary: return "Binary";
+    case ColumnType::Text: return "Text";
+    case ColumnType::Ole: return "OLE";
+    case ColumnType::Memo: return "Memo";
+    case ColumnType::Guid: return "GUID";
+    case ColumnType::Numeric: return "Numeric";
+  }
+  return "?";
+}
+
+struct Tally {
+  size_t checked = 0, matched = 0, unexplained = 0;
+};
+
+TEST(AccessIndexKeys, EveryStoredKeyMatchesTheEncoder) {
+  const fs::path root = MDB_KEYS_FIXTURES;
+  if (!fs::is_directory(root / "V1997") || !fs::is_directory(root / "V2000"))
+    GTEST_SKIP() << "Access-made fixtures not found at " << root;
+
+  std::vector<fs::path> files;
+  for (const char* dir : {"V1997", "V2000"})
+    for (const auto& entry : fs::directory_iterator(root / dir))
+      if (entry.path().extension() == ".mdb") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+
+  std::map<std::string, Tally> byKind;
+  std::map<std::string, size_t> coverage;
+  Tally total;
+  std::vector<std::string> refusedIndexes;
+  std::ostringstream report;
+  size_t shownMismatches = 0;
+
+  for (const fs::path& path : files) {
+    SCOPED_TRACE(path.string());
+    Tally perFile;
+    size_t indexes = 0;
+    try {
+      FixtureDatabase db(path);
+      for (const auto& [tableName, tdefPage] : db.tables()) {
+        const TableDef table = db.readTable(tdefPage, tableName);
+        for (const RealIndex& index : table.indexes) {
+          ++indexes;
+          std::vector<const ColumnDef*> defs;
+          std::vector<IndexKeyColumn> columns;
+          for (const IndexColumnRef& ref : index.columns) {
+            const ColumnDef* def = table.column(ref.columnNumber);
+            ASSERT_NE(def, nullptr) << tableName << ": index names a missing column";
+            defs.push_back(def);
+            columns.push_back(keyColumn(*def, ref.ascending, db.jet3()));
+          }
+          const std::string where = path.filename().string() + " " + tableName + " index " +
+                                    std::to_string(index.number) +
+                                    (index.names.empty() ? "" : " (" + index.names[0] + ")");
+          if (auto status = IndexKeyEncoder::checkEncodable(columns); !status.isOk()) {
+            refusedIndexes.push_back(where + ": " + status.message());
+            continue;
+          }
+          const std::string kind = keyKind(columns);
+          for (const LeafEntry& entry : db.leafEntries(index)) {
+            const auto values = db.rowValues(table, entry.dataPage, entry.dataRow, defs);
+            auto key = IndexKeyEncoder::encode(columns, values);
+            Tally& k = byKind[kind];
+            ++perFile.checked, ++k.checked;
+            if (columns.size() > 1) ++coverage["multi-column keys"];
+            for (const mdb::Value& v : values)
+              if (auto* text = std::get_if<std::string>(&v);
+                  text && std::any_of(text->begin(), text->end(), [](char c) { return c & 0x80; }))
+                ++coverage["non-ASCII " + kind];
+            for (size_t i = 0; i < columns.size(); ++i)
+              ++coverage[std::string(typeName(columns[i].type)) +
+                         (columns[i].ascending ? " asc" : " desc") +
+                         (mdb::isNull(values[i]) ? " null" : "")];
+            if (key.isOk() && key.value() == entry.key) {
+              ++perFile.matched, ++k.matched;
+              continue;
+            }
+            ++perFile.unexplained, ++k.unexplained;
+            if (shownMismatches++ < 40) {
+              report << "  MISMATCH " << where << " row " << entry.dataPage << ":"
+                     << int(entry.dataRow) << " value";
+              for (const auto& v : values) report << " " << describe(v);
+              report << "\n    stored  " << hex(entry.key) << "\n    encoded "
+                     << (key.isOk() ? hex(key.value()) : key.status().message()) << "\n";
+            }
+          }
+        }
+      }
+    } catch (const FixtureError& e) {
+      ADD_FAILURE() << "fixture reader: " << e.what();
+    }
+    std::printf("%-32s %2zu indexes %5zu keys: %5zu match, %3zu mismatch\n",
+                path.filename().string().c_str(), indexes, perFile.checked, perFile.matched,
+                perFile.unexplained);
+    total.checked += perFile.checked, total.matched += perFile.matched;
+    total.unexplained += perFile.unexplained;
+  }
+  for (const auto& [kind, t] : byKind)
+    std::printf("  %-45s %5zu keys: %5zu match, %3zu mismatch\n", kind.c_str(), t.checked,
+                t.matched, t.unexplained);
+  std::printf("  key columns seen:");
+  for (const auto& [what, n] : coverage) std::printf(" [%s: %zu]", what.c_str(), n);
+  std::printf("\n");
+  for (const std::string& r : refusedIndexes) std::printf("  read-only: %s\n", r.c_str());
+  std::printf("%s", report.str().c_str());
+
+  // A reader that silently found nothing would make this test pass vacuously.
+  EXPECT_GT(total.checked, 5000u);
+  EXPECT_EQ(total.unexplained, 0u) << report.str();
+}
+
+}  // namespace
+}  // namespace mdb_keys_test
