@@ -1,0 +1,76 @@
+#include "data/school_files.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "data/active_school.h"
+
+namespace data {
+namespace {
+
+TEST(SchoolFiles, BuildsTheFixedNamesInTheFolder) {
+  SchoolFiles files("/x/drive_c/ziro95/");
+  EXPECT_EQ(files.registryPath(), "/x/drive_c/ziro95/REP3.mdb");
+  EXPECT_EQ(files.singleSchoolPath(), "/x/drive_c/ziro95/maAREF.mdb");
+  struct Case { const char* code; const char* path; };
+  const Case cases[] = {{"7", "/x/drive_c/ziro95/m7AREF.mdb"},
+                        {" 7", "/x/drive_c/ziro95/m 7AREF.mdb"},  // the code exactly as read
+                        {"", "/x/drive_c/ziro95/mAREF.mdb"},
+                        {"12a", "/x/drive_c/ziro95/m12aAREF.mdb"},
+                        {"مدرسة", "/x/drive_c/ziro95/mمدرسةAREF.mdb"},
+                        {".", "/x/drive_c/ziro95/m.AREF.mdb"}};
+  for (const Case& c : cases) {
+    auto path = files.schoolPath(c.code);
+    ASSERT_TRUE(path.isOk()) << c.code;
+    EXPECT_EQ(*path, c.path);
+  }
+}
+
+TEST(SchoolFiles, RefusesACodeThatWouldLeaveTheFolder) {
+  SchoolFiles files("/x/ziro95");
+  for (const char* code : {"/../../etc/passwd", "..", "a/b", "a\\b", "..\\x", "C:", "c:\\y"}) {
+    auto path = files.schoolPath(code);
+    ASSERT_FALSE(path.isOk()) << code;
+    EXPECT_EQ(path.status().code(), mdb::ErrorCode::InvalidArgument);
+    EXPECT_NE(path.status().message().find(code), std::string::npos) << "the message names the code";
+    EXPECT_NE(path.status().message().find("رمز المدرسة"), std::string::npos);
+  }
+  EXPECT_FALSE(files.schoolPath(std::string("1\0/x", 4)).isOk());
+}
+
+class DriveC : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* p = std::getenv("WINEPREFIX")) savedPrefix_ = p, hadPrefix_ = true;
+    if (const char* h = std::getenv("HOME")) savedHome_ = h, hadHome_ = true;
+  }
+  void TearDown() override {
+    if (hadPrefix_) setenv("WINEPREFIX", savedPrefix_.c_str(), 1); else unsetenv("WINEPREFIX");
+    if (hadHome_) setenv("HOME", savedHome_.c_str(), 1); else unsetenv("HOME");
+  }
+  std::string savedPrefix_, savedHome_;
+  bool hadPrefix_ = false, hadHome_ = false;
+};
+
+TEST_F(DriveC, FollowsWinePrefixElseHome) {
+  setenv("HOME", "/home/u", 1);
+  setenv("WINEPREFIX", "/opt/wine", 1);
+  EXPECT_EQ(driveCFolder(), "/opt/wine/drive_c");
+  EXPECT_EQ(SchoolFiles::standard().registryPath(), "/opt/wine/drive_c/ziro95/REP3.mdb");
+  setenv("WINEPREFIX", "", 1);
+  EXPECT_EQ(driveCFolder(), "/home/u/.wine/drive_c");
+  unsetenv("WINEPREFIX");
+  EXPECT_EQ(SchoolFiles::standard().singleSchoolPath(), "/home/u/.wine/drive_c/ziro95/maAREF.mdb");
+}
+
+TEST(ActiveSchool, TheProcessHasOneSharedInstanceStartingEmpty) {
+  ActiveSchool& a = ActiveSchool::process();
+  EXPECT_EQ(&a, &ActiveSchool::process());
+  EXPECT_EQ(a.schoolDatabasePath(), "");
+  EXPECT_EQ(a.currentAcademicYear(), "");
+}
+
+}  // namespace
+}  // namespace data
