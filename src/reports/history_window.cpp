@@ -1,0 +1,264 @@
+#include "reports/history_window.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "data/arabic_collator.h"
+
+namespace reports {
+
+namespace {
+
+QRect pixels(const TwipRect& r) {
+  return QRect(toPixels(r.left), toPixels(r.top), toPixels(r.width), toPixels(r.height));
+}
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The designed faces first; the Arabic UI face wherever they are not installed.
+QFont designFont(const QString& family, qreal points, bool bold) {
+  QFont font;
+  font.setFamilies({family, QStringLiteral("Noto Sans Arabic UI")});
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  return font;
+}
+
+void paint(QLabel* label, const QColor& background, const QColor& text) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::Window, background);
+  p.setColor(QPalette::WindowText, text);
+  label->setPalette(p);
+  label->setAutoFillBackground(true);
+}
+
+// The captions were measured for the designed faces; where a wider face stands in for them, the
+// caption is set smaller until it fits its label rather than being cut off at both ends.
+void fitCaption(QLabel* label) {
+  QFont font = label->font();
+  const int room = label->contentsRect().width() - 2;
+  while (font.pointSizeF() > 7 && QFontMetrics(font).horizontalAdvance(label->text()) > room)
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  label->setFont(font);
+}
+
+// White on dark teal, bold Arial, boxed: the look of every header and total caption.
+QLabel* headingLabel(QWidget* parent, const std::string& name, const std::string& caption,
+                     const QRect& where) {
+  auto* label = new QLabel(qs(caption), parent);
+  label->setObjectName(qs(name));
+  label->setGeometry(where);
+  label->setFont(designFont(QStringLiteral("Arial"), 12, true));
+  label->setAlignment(Qt::AlignCenter);
+  label->setFrameStyle(QFrame::Box | QFrame::Plain);
+  paint(label, QColor(0, 64, 64), Qt::white);
+  fitCaption(label);
+  return label;
+}
+
+// The system's window background and text colours, as the template cells and totals use.
+void paintAsWindow(QLabel* label) {
+  const QPalette& system = QGuiApplication::palette();
+  paint(label, system.color(QPalette::Base), system.color(QPalette::Text));
+}
+
+}  // namespace
+
+HistoryWindow::HistoryWindow(data::RegisterKind kind, std::vector<std::string> rosterNames,
+                             std::vector<std::string> rosterNumbers, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      kind_(kind),
+      layout_(historyLayout(kind)),
+      history_(kind, std::move(rosterNames), std::move(rosterNumbers)) {
+  report_ = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
+  buildControls();
+}
+
+HistoryWindow::~HistoryWindow() = default;
+
+void HistoryWindow::setProblemReporter(std::function<void(const QString&)> report) {
+  report_ = std::move(report);
+}
+
+void HistoryWindow::buildControls() {
+  setObjectName(qs(layout_.windowName));
+  setWindowTitle(qs(layout_.caption));
+  setLayoutDirection(Qt::RightToLeft);
+  setWindowModality(Qt::ApplicationModal);
+  setFixedSize(toPixels(layout_.clientWidth), toPixels(layout_.clientHeight));
+
+  // Children are placed from the left edge exactly as designed: Qt does not mirror setGeometry.
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("List1"));
+  list_->setGeometry(pixels(layout_.list));
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setLayoutDirection(Qt::RightToLeft);
+  connect(list_, &QListWidget::currentRowChanged, this, &HistoryWindow::showSelection);
+
+  auto* heading = new QLabel(QString::fromUtf8(kListHeadingCaption), this);
+  heading->setObjectName(QStringLiteral("Label1_8"));
+  heading->setGeometry(pixels(layout_.listHeading));
+  heading->setFont(designFont(QStringLiteral("Tahoma"), 14.25, false));
+  heading->setAlignment(Qt::AlignCenter);
+  paint(heading, QColor(0, 64, 64), Qt::white);
+
+  picture_ = new QWidget(this);
+  picture_->setObjectName(QStringLiteral("Picture1"));
+  picture_->setGeometry(pixels(layout_.grid));
+  picture_->setLayoutDirection(Qt::RightToLeft);
+  QPalette grey = picture_->palette();
+  grey.setColor(QPalette::Window, QColor(192, 192, 192));
+  picture_->setPalette(grey);
+  picture_->setAutoFillBackground(true);
+
+  // Every row lies in one strip inside Picture1; scrolling moves the strip, and Picture1 clips it.
+  rows_ = new QWidget(picture_);
+  rows_->setObjectName(QStringLiteral("Picture1_rows"));
+  rows_->setGeometry(0, 0, picture_->width(), toPixels(kRowPitch));
+
+  scroll_ = new QScrollBar(Qt::Vertical, this);
+  scroll_->setObjectName(QStringLiteral("VScroll1"));
+  scroll_->setGeometry(pixels(layout_.scrollBar));
+  scroll_->setRange(0, 0);
+  connect(scroll_, &QScrollBar::valueChanged, this, &HistoryWindow::followScrollBar);
+
+  for (const HistoryColumn& column : layout_.columns) {
+    headingLabel(this, column.headerName, column.headerCaption,
+                 QRect(toPixels(column.headerLeft), toPixels(layout_.headerTop),
+                       toPixels(column.headerWidth), toPixels(layout_.headerHeight)));
+  }
+  cells_.resize(layout_.columns.size());
+  for (size_t c = 0; c < layout_.columns.size(); ++c) {
+    QLabel* tmpl = makeCell(c, 0);
+    // The template's design caption is the control's own name; nobody is meant to read it, and
+    // it stays hidden until an employee has rows.
+    tmpl->setText(qs(layout_.columns[c].cellName));
+    tmpl->hide();
+    cells_[c].push_back(tmpl);
+  }
+
+  for (const HistoryTotal& total : layout_.totals) {
+    headingLabel(this, total.captionName, total.caption, pixels(total.captionRect));
+    auto* value = new QLabel(QStringLiteral("0"), this);
+    value->setObjectName(qs(total.valueName));
+    value->setGeometry(pixels(total.valueRect));
+    value->setFont(designFont(QStringLiteral("MS Sans Serif"), 9.75, false));
+    value->setAlignment(Qt::AlignCenter);
+    value->setFrameStyle(QFrame::Box | QFrame::Plain);
+    paintAsWindow(value);
+    totals_.push_back(value);
+  }
+}
+
+QLabel* HistoryWindow::makeCell(size_t column, int member) {
+  const HistoryColumn& col = layout_.columns[column];
+  auto* cell = new QLabel(rows_);
+  cell->setObjectName(qs(col.cellName + "_" + std::to_string(member)));
+  cell->setGeometry(toPixels(col.cellLeft), toPixels(kRowPitch) * member, toPixels(col.cellWidth),
+                    toPixels(kRowPitch));
+  cell->setFrameStyle(QFrame::Box | QFrame::Plain);
+  cell->setAlignment(col.alignment == CellAlignment::Right
+                         ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter
+                         : Qt::AlignCenter);
+  paintAsWindow(cell);
+  return cell;
+}
+
+void HistoryWindow::load(data::StoreOpener& stores, const std::string& schoolPath) {
+  schoolPath_ = schoolPath;
+  mdb::Result<std::shared_ptr<data::Store>> opened = stores.open(schoolPath);
+  if (opened) {
+    store_ = *opened;
+  } else {
+    report_(QStringLiteral("تعذر فتح قاعدة بيانات المدرسة:\n%1\n%2")
+                .arg(qs(schoolPath), qs(opened.status().message())));
+  }
+  // The list is filled in Arabic order here rather than sorted by Qt, whose order follows the
+  // machine's locale.
+  std::vector<std::string> names = history_.rosterNames();
+  data::sortArabic(names);
+  for (const std::string& name : names) list_->addItem(qs(name));
+  if (list_->count() > 0) list_->setCurrentRow(0);
+}
+
+void HistoryWindow::centreOn(QWidget* opener) {
+  QRect around;
+  if (opener != nullptr) {
+    around = opener->frameGeometry();
+  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    around = screen->availableGeometry();
+  }
+  if (around.isValid()) move(around.center() - QPoint(width() / 2, height() / 2));
+}
+
+void HistoryWindow::showSelection(int row) {
+  QListWidgetItem* item = row >= 0 ? list_->item(row) : nullptr;
+  if (item == nullptr) return;
+  const QByteArray name = item->text().toUtf8();
+  HistoryGrid grid = history_.build(store_.get(), std::string(name.constData(), name.size()));
+  showRows(grid);
+  // Without an open database the load has said so already; anything else is told here.
+  if (!grid.skipped.isOk() && store_) {
+    report_(QStringLiteral("تعذر عرض سجل الموظف من:\n%1\n%2")
+                .arg(qs(schoolPath_), qs(grid.skipped.message())));
+  }
+}
+
+void HistoryWindow::showRows(const HistoryGrid& grid) {
+  for (size_t t = 0; t < totals_.size() && t < grid.totals.size(); ++t)
+    totals_[t]->setText(qs(grid.totals[t]));
+
+  const int n = static_cast<int>(grid.rows.size());
+  // Members past the new row count go; the members that stay are refilled below, which shows the
+  // same cells as destroying and copying them again from the template.
+  for (auto& column : cells_) {
+    while (static_cast<int>(column.size()) > std::max(n, 1)) {
+      delete column.back();
+      column.pop_back();
+    }
+    column[0]->setVisible(n > 0);
+  }
+  shownRows_ = n;
+  if (n == 0) return;
+
+  for (size_t c = 0; c < cells_.size(); ++c) {
+    for (int i = static_cast<int>(cells_[c].size()); i < n; ++i) cells_[c].push_back(makeCell(c, i));
+    for (int i = 0; i < n; ++i) {
+      cells_[c][i]->setText(qs(grid.rows[i][c]));
+      cells_[c][i]->show();
+    }
+  }
+  rows_->resize(picture_->width(), toPixels(kRowPitch) * n);
+
+  if (grid.scroll) {
+    scroll_->setRange(grid.scroll->minimum, grid.scroll->maximum);
+    scroll_->setSingleStep(grid.scroll->singleStep);
+    scroll_->setPageStep(grid.scroll->pageStep);
+  }
+  // Every new employee's rows start from the first.
+  scroll_->setValue(0);
+  followScrollBar(scroll_->value());
+}
+
+void HistoryWindow::followScrollBar(int value) {
+  // The value counts twips; a whole row is 255 of them and 17 pixels.
+  rows_->move(0, -toPixels(value));
+}
+
+void HistoryWindow::keyPressEvent(QKeyEvent* event) {
+  // The close box is the only way out: Escape does not close the window as it would a dialog.
+  if (event->key() == Qt::Key_Escape) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+}  // namespace reports
