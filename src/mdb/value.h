@@ -25,6 +25,9 @@ enum class ColumnType : uint8_t {
   Memo = 0x0C,
   Guid = 0x0F,
   Numeric = 0x10,
+  // Seen only in the system table MSysAccessObjects of Jet 4 files: variable-length bytes with no
+  // documented meaning. Read as raw bytes.
+  Unknown11 = 0x11,
 };
 
 // Currency is a signed 64-bit count of 1/10000 units, exactly as stored.

@@ -27,6 +27,7 @@ struct TableState {
   std::shared_ptr<DatabaseState> database;
   TableEntry entry;
   TableDefinition definition;
+  std::vector<ColumnInfo> columnInfos;  // the definition's columns as callers see them
 };
 
 }  // namespace mdb::internal

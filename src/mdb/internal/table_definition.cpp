@@ -30,7 +30,7 @@ ColumnType toColumnType(uint8_t t, bool& known) {
   known = true;
   switch (t) {
     case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08:
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0F: case 0x10:
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0F: case 0x10: case 0x11:
       return static_cast<ColumnType>(t);
     default:
       known = false;

@@ -1,0 +1,101 @@
+#include "mdb/database.h"
+
+#include <cctype>
+
+#include "mdb/internal/catalog.h"
+#include "mdb/internal/database_state.h"
+#include "mdb/internal/integrity_check.h"
+
+namespace mdb {
+
+using namespace internal;
+
+namespace {
+// Jet 3 files that leave the code page at 0 were written on Western systems.
+constexpr uint16_t kDefaultCodePage = 1252;
+}  // namespace
+
+std::string_view columnTypeName(ColumnType type) {
+  switch (type) {
+    case ColumnType::Boolean: return "Boolean";
+    case ColumnType::Byte: return "Byte";
+    case ColumnType::Integer: return "Integer";
+    case ColumnType::Long: return "Long";
+    case ColumnType::Currency: return "Currency";
+    case ColumnType::Single: return "Single";
+    case ColumnType::Double: return "Double";
+    case ColumnType::DateTime: return "DateTime";
+    case ColumnType::Binary: return "Binary";
+    case ColumnType::Text: return "Text";
+    case ColumnType::Ole: return "OLE";
+    case ColumnType::Memo: return "Memo";
+    case ColumnType::Guid: return "GUID";
+    case ColumnType::Numeric: return "Numeric";
+    case ColumnType::Unknown11: return "Unknown(0x11)";
+  }
+  return "Unknown";
+}
+
+Database::Database(std::shared_ptr<DatabaseState> state) : state_(std::move(state)) {}
+Database::~Database() = default;
+
+Result<std::unique_ptr<Database>> Database::open(const std::string& path, Mode mode) {
+  auto file = PosixFileBackend::open(path, mode == Mode::ReadWrite ? PosixFileBackend::Mode::ReadWrite
+                                                                  : PosixFileBackend::Mode::ReadOnly);
+  if (!file) return file.status();
+  return open(std::move(file.value()));
+}
+
+Result<std::unique_ptr<Database>> Database::open(std::unique_ptr<FileBackend> file) {
+  auto state = std::make_shared<DatabaseState>();
+  auto channel = PageChannel::open(std::move(file));
+  if (!channel) return channel.status();
+  state->channel = std::move(channel.value());
+  auto header = DatabaseHeader::read(*state->channel);
+  if (!header) return header.status();
+  state->header = *header;
+  if (!state->format().isJet4()) {
+    uint16_t cp = header->codePage != 0 ? header->codePage : kDefaultCodePage;
+    auto text = CodePageText::forCodePage(cp);
+    if (!text)
+      return Status::error(ErrorCode::Unsupported, state->channel->fileName() + ": " + text.status().message());
+    state->jet3Text = *text;
+  }
+  MDB_TRY(readCatalog(state));
+  return std::unique_ptr<Database>(new Database(std::move(state)));
+}
+
+const std::string& Database::fileName() const { return state_->channel->fileName(); }
+JetVersion Database::version() const { return state_->format().version; }
+bool Database::isJet4() const { return state_->format().isJet4(); }
+uint16_t Database::codePage() const { return state_->header.codePage; }
+uint16_t Database::sortOrder() const { return state_->header.sortOrder; }
+uint8_t Database::sortVersion() const { return state_->header.sortVersion; }
+uint32_t Database::pageSize() const { return state_->channel->pageSize(); }
+uint32_t Database::pageCount() const { return state_->channel->pageCount(); }
+const std::vector<TableEntry>& Database::tableEntries() const { return state_->tables; }
+
+std::vector<std::string> Database::tableNames(bool includeSystem) const {
+  std::vector<std::string> names;
+  for (const auto& e : state_->tables)
+    if (includeSystem || !e.system) names.push_back(e.name);
+  return names;
+}
+
+Result<Table> Database::table(std::string_view name) const {
+  for (const auto& e : state_->tables) {
+    if (e.name.size() != name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < name.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(e.name[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+    if (!same) continue;
+    auto state = openTableState(state_, e);
+    if (!state) return state.status();
+    return Table(std::move(state.value()));
+  }
+  return Status::error(ErrorCode::NotFound, fileName() + ": no table " + std::string(name));
+}
+
+Result<CheckReport> Database::check() const { return checkIntegrity(state_); }
+
+}  // namespace mdb

@@ -1,0 +1,197 @@
+#include "mdb/internal/integrity_check.h"
+
+#include <map>
+#include <set>
+
+#include "mdb/internal/catalog.h"
+#include "mdb/internal/row_reader.h"
+#include "mdb/internal/usage_map.h"
+#include "mdb/internal/value_codec.h"
+
+namespace mdb::internal {
+
+namespace {
+
+constexpr uint32_t kGlobalMapPage = 1;
+
+class PageAccount {
+ public:
+  PageAccount(const PageChannel& channel, CheckReport& report) : channel_(channel), report_(report) {}
+
+  void claim(uint32_t page, const std::string& owner) {
+    if (!channel_.isValidPage(page)) {
+      report_.problems.push_back(owner + ": page " + std::to_string(page) + " is past the end of the file");
+      return;
+    }
+    auto [it, inserted] = owners_.emplace(page, owner);
+    if (!inserted && it->second != owner)
+      report_.problems.push_back("page " + std::to_string(page) + " is claimed by " + it->second + " and by " + owner);
+  }
+  // Several usage maps share one holder page; the page is claimed once for all of them.
+  void claimHolder(uint32_t page) {
+    if (!channel_.isValidPage(page)) return;
+    auto it = owners_.find(page);
+    if (it == owners_.end())
+      owners_.emplace(page, "usage maps");
+    else if (it->second != "usage maps")
+      report_.problems.push_back("page " + std::to_string(page) + " is claimed by " + it->second + " and holds usage maps");
+  }
+  void claimMap(const UsageMap& map, const std::string& owner) {
+    claimHolder(map.location.page);
+    for (uint32_t p : map.bitmapPages) claim(p, owner + " (usage map bitmap)");
+  }
+  const std::map<uint32_t, std::string>& owners() const { return owners_; }
+
+ private:
+  const PageChannel& channel_;
+  CheckReport& report_;
+  std::map<uint32_t, std::string> owners_;
+};
+
+void checkPageTypes(const PageChannel& channel, const std::vector<uint32_t>& pages, uint8_t wantA, uint8_t wantB,
+                    const std::string& owner, CheckReport& report) {
+  std::vector<uint8_t> buf;
+  for (uint32_t p : pages) {
+    if (!channel.readPage(p, buf)) continue;
+    if (buf[0] != wantA && buf[0] != wantB)
+      report.problems.push_back(owner + ": page " + std::to_string(p) + " has page type " + std::to_string(buf[0]));
+  }
+}
+
+}  // namespace
+
+Result<CheckReport> checkIntegrity(const std::shared_ptr<DatabaseState>& database) {
+  const PageChannel& channel = *database->channel;
+  CheckReport report;
+  report.pages = channel.pageCount();
+  PageAccount account(channel, report);
+  account.claim(0, "the database header");
+
+  // The global map (page 1, row 0) marks free pages; pages past the end are marked free too.
+  std::set<uint32_t> freePages;
+  auto global = UsageMap::read(channel, RowPointer{kGlobalMapPage, 0}, "global usage map", true);
+  if (!global) {
+    report.problems.push_back(global.status().message());
+  } else {
+    account.claimMap(*global, "global usage map");
+    freePages.insert(global->pages.begin(), global->pages.end());
+  }
+
+  std::vector<TableEntry> entries = database->tables;
+  bool catalogListed = false;
+  for (const auto& e : entries) catalogListed |= e.definitionPage == kCatalogPage;
+  if (!catalogListed) {
+    TableEntry self;
+    self.name = kCatalogName;
+    self.definitionPage = kCatalogPage;
+    self.system = true;
+    entries.insert(entries.begin(), self);
+  }
+
+  for (const auto& entry : entries) {
+    std::string owner = "table " + entry.name;
+    auto state = openTableState(database, entry);
+    if (!state) {
+      report.problems.push_back(state.status().message());
+      continue;
+    }
+    ++report.tablesChecked;
+    const TableDefinition& def = (*state)->definition;
+    for (uint32_t p : def.pages) account.claim(p, owner + " (definition)");
+
+    auto owned = UsageMap::read(channel, def.ownedPages, owner);
+    if (!owned) {
+      report.problems.push_back(owned.status().message());
+    } else {
+      account.claimMap(*owned, owner);
+      for (uint32_t p : owned->pages) account.claim(p, owner + " (data)");
+    }
+    auto freeMap = UsageMap::read(channel, def.freeSpacePages, owner + " free-space map");
+    if (!freeMap) report.problems.push_back(freeMap.status().message());
+    else account.claimMap(*freeMap, owner);
+
+    for (size_t i = 0; i < def.realIndexes.size(); ++i) {
+      std::string idx = owner + " index " + std::to_string(i);
+      auto map = UsageMap::read(channel, def.realIndexes[i].usageMap, idx);
+      if (!map) {
+        report.problems.push_back(map.status().message());
+        continue;
+      }
+      account.claimMap(*map, idx);
+      for (uint32_t p : map->pages) account.claim(p, idx);
+      checkPageTypes(channel, map->pages, kPageIndexNode, kPageIndexLeaf, idx, report);
+    }
+    for (const auto& lv : def.longValueMaps) {
+      std::string col = owner + " long values of column " + std::to_string(lv.columnNumber);
+      if (lv.owned.isNull()) continue;
+      auto map = UsageMap::read(channel, lv.owned, col);
+      if (!map) {
+        report.problems.push_back(map.status().message());
+        continue;
+      }
+      account.claimMap(*map, col);
+      for (uint32_t p : map->pages) account.claim(p, owner + " (long values)");
+      checkPageTypes(channel, map->pages, kPageData, kPageData, col, report);
+      if (lv.free.isNull()) continue;  // Jet 3 system tables keep no free-space map for long values
+      auto freeLv = UsageMap::read(channel, lv.free, col + " free-space map");
+      if (!freeLv) report.problems.push_back(freeLv.status().message());
+      else account.claimMap(*freeLv, col);
+    }
+
+    // Every live row decodes, every long value is whole, and the count matches the definition.
+    RowReader reader(**state);
+    ValueDecoder decoder(*database, owner);
+    RowLayout layout;
+    uint64_t live = 0;
+    Status walk = reader.forEachRow([&](mdb::RowId id, ByteView bytes) {
+      ++live;
+      std::string where = reader.where(id.page) + " row " + std::to_string(id.slot);
+      const char* problem = nullptr;
+      if (!layout.crack(channel.format(), def, bytes, problem)) {
+        report.problems.push_back(channel.fileName() + ": " + where + ": " + problem);
+        return true;
+      }
+      decoder.setWhere(where);
+      for (const auto& col : def.columns) {
+        ColumnBytes cb;
+        if (!layout.column(col, cb, problem)) {
+          report.problems.push_back(channel.fileName() + ": " + where + ": " + problem);
+          break;
+        }
+        Value v;
+        Status s = decoder.decode(col, cb, v);
+        if (!s) report.problems.push_back(s.message());
+        else if ((col.info.type == ColumnType::Memo || col.info.type == ColumnType::Ole) && cb.state == ColumnBytes::State::Present)
+          ++report.longValuesChecked;
+      }
+      return true;
+    });
+    if (!walk) report.problems.push_back(walk.message());
+    report.rowsChecked += live;
+    if (walk && live != def.rowCount)
+      report.problems.push_back(owner + ": the definition counts " + std::to_string(def.rowCount) + " rows, the table holds " +
+                                std::to_string(live));
+  }
+
+  // Every page is either claimed by exactly one structure or marked free in the global map.
+  std::vector<uint8_t> buf;
+  for (uint32_t p = 0; p < channel.pageCount(); ++p) {
+    auto it = account.owners().find(p);
+    bool isFree = freePages.count(p) != 0;
+    if (it != account.owners().end() && isFree && it->second != "usage maps")
+      report.problems.push_back("page " + std::to_string(p) + " belongs to " + it->second +
+                                " but the global map marks it free");
+    if (it == account.owners().end() && !isFree) {
+      if (!channel.readPage(p, buf)) continue;
+      bool zero = true;
+      for (uint8_t b : buf) zero &= b == 0;
+      // Access leaves zeroed pages at the end of a file that no map lists; they hold nothing.
+      if (!zero)
+        report.problems.push_back("page " + std::to_string(p) + " (type " + std::to_string(buf[0]) +
+                                  ") belongs to nothing and is not marked free");
+    }
+  }
+  return report;
+}
+
+}  // namespace mdb::internal

@@ -1,0 +1,35 @@
+// Memo and OLE values: a 12-byte header in the row, then the data inline, in one LVAL row, or in a
+// chain of LVAL rows each starting with a pointer to the next.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mdb/internal/byte_view.h"
+#include "mdb/internal/page_channel.h"
+
+namespace mdb::internal {
+
+class LongValueReader {
+ public:
+  LongValueReader(const PageChannel& channel, std::string where) : channel_(channel), where_(std::move(where)) {}
+
+  // Reads the whole value whose row field (header + inline data) is `field` into out.
+  Status read(ByteView field, std::vector<uint8_t>& out);
+  void setWhere(std::string where) { where_ = std::move(where); }
+  // The number of LVAL rows the last read followed (0 for inline values).
+  uint32_t rowsFollowed() const { return rowsFollowed_; }
+
+ private:
+  Status readRow(RowPointer at, ByteView& out);
+
+  const PageChannel& channel_;
+  std::string where_;
+  std::vector<uint8_t> page_;
+  uint32_t cachedPage_ = 0;
+  bool cached_ = false;
+  uint32_t rowsFollowed_ = 0;
+};
+
+}  // namespace mdb::internal

@@ -1,0 +1,236 @@
+#include "mdb/internal/row_filter.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <cstdlib>
+
+namespace mdb::internal {
+
+namespace {
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+bool isTextType(ColumnType t) { return t == ColumnType::Text || t == ColumnType::Memo; }
+
+bool isNumberType(ColumnType t) {
+  switch (t) {
+    case ColumnType::Boolean: case ColumnType::Byte: case ColumnType::Integer: case ColumnType::Long:
+    case ColumnType::Currency: case ColumnType::Single: case ColumnType::Double: case ColumnType::DateTime:
+    case ColumnType::Numeric:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The number a condition value stands for, if it is one (Boolean as Jet's -1/0).
+std::optional<double> numberOf(const Value& v) {
+  struct V {
+    std::optional<double> operator()(std::monostate) const { return std::nullopt; }
+    std::optional<double> operator()(bool b) const { return b ? -1.0 : 0.0; }
+    std::optional<double> operator()(uint8_t x) const { return x; }
+    std::optional<double> operator()(int16_t x) const { return x; }
+    std::optional<double> operator()(int32_t x) const { return x; }
+    std::optional<double> operator()(Currency c) const { return static_cast<double>(c.scaled) / 10000.0; }
+    std::optional<double> operator()(float x) const { return x; }
+    std::optional<double> operator()(double x) const { return x; }
+    std::optional<double> operator()(DateTime d) const { return d.days; }
+    std::optional<double> operator()(const std::string& s) const { return jetTextToNumber(s); }
+    std::optional<double> operator()(const Bytes&) const { return std::nullopt; }
+    std::optional<double> operator()(const Guid&) const { return std::nullopt; }
+    std::optional<double> operator()(const Numeric& n) const {
+      long double m = 0;
+      unsigned __int128 x = n.magnitude;
+      long double place = 1;
+      while (x) {
+        m += place * static_cast<long double>(static_cast<uint64_t>(x % 10));
+        place *= 10;
+        x /= 10;
+      }
+      for (int s = 0; s < n.scale; ++s) m /= 10;
+      return static_cast<double>(n.negative ? -m : m);
+    }
+  };
+  return std::visit(V{}, v);
+}
+
+// Plain UCS-2 little-endian bytes of a UTF-8 text.
+std::string toUcs2(std::string_view utf8) {
+  std::u16string units = utf8ToUtf16(utf8);
+  std::string out(units.size() * 2, '\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    out[2 * i] = static_cast<char>(units[i] & 0xFF);
+    out[2 * i + 1] = static_cast<char>(units[i] >> 8);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<double> jetTextToNumber(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+  s = s.substr(a, b - a);
+  if (s.empty()) return std::nullopt;
+  size_t i = 0;
+  bool negative = false;
+  if (s[i] == '+' || s[i] == '-') {
+    negative = s[i] == '-';
+    ++i;
+  }
+  size_t digitsStart = i;
+  bool anyDigit = false;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, anyDigit = true;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, anyDigit = true;
+  }
+  if (!anyDigit) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t e = i + 1;
+    if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
+    size_t expDigits = e;
+    while (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e]))) ++e;
+    if (e == expDigits) return std::nullopt;
+    i = e;
+  }
+  if (i != s.size()) return std::nullopt;
+  double value = 0;
+  auto r = std::from_chars(s.data() + digitsStart, s.data() + s.size(), value);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return negative ? -value : value;
+}
+
+Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const TableState& table, const ReadRequest& request) {
+  const TableDefinition& def = table.definition;
+  const std::string& file = table.database->channel->fileName();
+  auto find = [&](const std::string& name) -> int {
+    for (size_t i = 0; i < def.columns.size(); ++i)
+      if (equalsIgnoreCase(def.columns[i].info.name, name)) return static_cast<int>(i);
+    return -1;
+  };
+  auto notFound = [&](const std::string& name) {
+    return Status::error(ErrorCode::NotFound, file + ": table " + table.entry.name + ": no column " + name);
+  };
+
+  auto c = std::make_unique<PreparedRead::Compiled>();
+  c->table = &table;
+  c->limit = request.limit;
+  if (request.columns.empty()) {
+    for (size_t i = 0; i < def.columns.size(); ++i) {
+      c->projection.push_back(i);
+      c->names.push_back(def.columns[i].info.name);
+    }
+  } else {
+    for (const auto& name : request.columns) {
+      int i = find(name);
+      if (i < 0) return notFound(name);
+      c->projection.push_back(static_cast<size_t>(i));
+      c->names.push_back(def.columns[static_cast<size_t>(i)].info.name);
+    }
+  }
+
+  bool jet4 = table.database->format().isJet4();
+  for (const auto& cond : request.where) {
+    int i = find(cond.column);
+    if (i < 0) return notFound(cond.column);
+    CompiledCondition cc;
+    cc.column = static_cast<size_t>(i);
+    ColumnType type = def.columns[cc.column].info.type;
+    const Value& v = cond.value;
+    if (isNull(v)) {
+      cc.kind = CompiledCondition::Kind::Never;  // Jet's "= NULL" is never true
+    } else if (isTextType(type)) {
+      if (const auto* s = std::get_if<std::string>(&v)) {
+        cc.kind = CompiledCondition::Kind::TextEquals;
+        cc.text = *s;
+        if (jet4) cc.ucs2 = toUcs2(*s);
+      } else if (auto n = numberOf(v)) {
+        cc.kind = CompiledCondition::Kind::TextAsNumber;
+        cc.number = *n;
+      }
+    } else if (isNumberType(type)) {
+      if (auto n = numberOf(v)) {
+        cc.kind = CompiledCondition::Kind::NumberEquals;
+        cc.number = *n;
+      }
+    } else if (type == ColumnType::Guid) {
+      if (const auto* g = std::get_if<Guid>(&v)) {
+        cc.kind = CompiledCondition::Kind::BytesEquals;
+        cc.bytes.assign(g->bytes.begin(), g->bytes.end());
+      }
+    } else if (const auto* b = std::get_if<Bytes>(&v)) {
+      cc.kind = CompiledCondition::Kind::BytesEquals;
+      cc.bytes = *b;
+    }
+    c->conditions.push_back(std::move(cc));
+  }
+  return c;
+}
+
+Result<bool> rowMatches(const PreparedRead::Compiled& read, const RowLayout& row, ValueDecoder& decoder,
+                        FilterScratch& scratch, const PageChannel& channel, const std::string& where) {
+  const TableDefinition& def = read.table->definition;
+  for (const auto& cc : read.conditions) {
+    if (cc.kind == CompiledCondition::Kind::Never) return false;
+    const ColumnLayout& col = def.columns[cc.column];
+    ColumnBytes cb;
+    const char* problem = nullptr;
+    if (!row.column(col, cb, problem)) return channel.corrupt(where, std::string(problem) + " (column " + col.info.name + ")");
+    if (cb.state == ColumnBytes::State::Null) return false;
+    switch (cc.kind) {
+      case CompiledCondition::Kind::Never: return false;
+      case CompiledCondition::Kind::TextEquals: {
+        ByteView b = cb.bytes;
+        if (col.info.type == ColumnType::Text && !cc.ucs2.empty() &&
+            !(b.size() >= 2 && b.u8Unchecked(0) == 0xFF && b.u8Unchecked(1) == 0xFE)) {
+          // Plain UCS-2 compares byte for byte, without decoding.
+          if (b.size() != cc.ucs2.size() || std::memcmp(b.data(), cc.ucs2.data(), b.size()) != 0) return false;
+          break;
+        }
+        scratch.text.clear();
+        MDB_TRY(decoder.decodeText(col, b, scratch.text));
+        if (scratch.text != cc.text) return false;
+        break;
+      }
+      case CompiledCondition::Kind::TextAsNumber: {
+        scratch.text.clear();
+        MDB_TRY(decoder.decodeText(col, cb.bytes, scratch.text));
+        auto n = jetTextToNumber(scratch.text);
+        if (!n || *n != cc.number) return false;
+        break;
+      }
+      case CompiledCondition::Kind::NumberEquals: {
+        double d = 0;
+        if (!ValueDecoder::asDouble(col, cb, d)) {
+          if (cb.bytes.size() == 0) return false;  // a zero-length variable value is NULL
+          return channel.corrupt(where, "column " + col.info.name + " has the wrong size for its type");
+        }
+        if (d != cc.number) return false;
+        break;
+      }
+      case CompiledCondition::Kind::BytesEquals: {
+        if (col.info.type == ColumnType::Ole) {
+          Value v;
+          MDB_TRY(decoder.decode(col, cb, v));
+          const auto* b = std::get_if<Bytes>(&v);
+          if (!b || *b != cc.bytes) return false;
+        } else {
+          ByteView b = cb.bytes;
+          if (b.size() != cc.bytes.size() || std::memcmp(b.data(), cc.bytes.data(), b.size()) != 0) return false;
+        }
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace mdb::internal

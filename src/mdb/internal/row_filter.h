@@ -1,0 +1,65 @@
+// A read compiled against one table: the projected columns and the equality conditions, with
+// each condition's value converted once into the form cheapest to compare with stored bytes.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mdb/internal/database_state.h"
+#include "mdb/internal/row_layout.h"
+#include "mdb/internal/value_codec.h"
+#include "mdb/table.h"
+
+namespace mdb::internal {
+
+// Jet's conversion of a text to a number: blanks around it allowed, an optional sign, digits with
+// an optional decimal point and exponent. Anything else (including an empty text) is no number.
+std::optional<double> jetTextToNumber(std::string_view text);
+
+struct CompiledCondition {
+  enum class Kind : uint8_t {
+    Never,         // a NULL value, or a value that cannot equal anything in this column
+    TextEquals,    // text column = text
+    TextAsNumber,  // text column = number: the stored text is converted
+    NumberEquals,  // numeric, Boolean or Date/Time column = number
+    BytesEquals,   // Binary / OLE / GUID column = bytes
+  };
+  size_t column = 0;  // index into the definition's columns
+  Kind kind = Kind::Never;
+  std::string text;        // TextEquals: UTF-8
+  std::string ucs2;        // TextEquals on Jet 4: the same text as plain UCS-2 bytes
+  double number = 0;       // TextAsNumber, NumberEquals
+  std::vector<uint8_t> bytes;  // BytesEquals
+};
+
+}  // namespace mdb::internal
+
+namespace mdb {
+
+struct PreparedRead::Compiled {
+  const internal::TableState* table = nullptr;
+  std::vector<std::string> names;
+  std::vector<size_t> projection;  // indexes into the definition's columns
+  std::vector<internal::CompiledCondition> conditions;
+  size_t limit = 0;
+};
+
+}  // namespace mdb
+
+namespace mdb::internal {
+
+Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const TableState& table, const ReadRequest& request);
+
+// Scratch space reused across rows so a scan allocates nothing per row.
+struct FilterScratch {
+  std::string text;
+};
+
+// True when every condition holds for the cracked row.
+Result<bool> rowMatches(const PreparedRead::Compiled& read, const RowLayout& row, ValueDecoder& decoder,
+                        FilterScratch& scratch, const PageChannel& channel, const std::string& where);
+
+}  // namespace mdb::internal

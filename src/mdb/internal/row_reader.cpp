@@ -1,0 +1,77 @@
+#include "mdb/internal/row_reader.h"
+
+namespace mdb::internal {
+
+namespace {
+// An overflow row points at the row that holds the bytes; Access never chains them further, but a
+// hostile file could, so a few hops are allowed and then the chain is reported.
+constexpr int kMaxOverflowHops = 8;
+}  // namespace
+
+RowReader::RowReader(const TableState& table) : table_(table) {}
+
+Result<const std::vector<uint32_t>*> RowReader::pages() {
+  if (!pagesRead_) {
+    auto map = UsageMap::read(channel(), table_.definition.ownedPages, "table " + table_.entry.name);
+    if (!map) return map.status();
+    pages_ = std::move(map->pages);
+    pagesRead_ = true;
+  }
+  return &pages_;
+}
+
+Status RowReader::resolve(const DataPage& page, uint16_t slotIndex, ByteView& row, bool& live) {
+  auto slot = page.slot(slotIndex);
+  if (!slot) return slot.status();
+  live = false;
+  if (slot->deleted) return Status::ok();
+  if (!slot->overflow) {
+    row = slot->bytes;
+    live = true;
+    return Status::ok();
+  }
+  const PageChannel& ch = channel();
+  ByteView pointer = slot->bytes;
+  for (int hop = 0; hop < kMaxOverflowHops; ++hop) {
+    std::string here = where(page.number()) + " row " + std::to_string(slotIndex);
+    if (pointer.size() < 4) return ch.corrupt(here, "overflow row shorter than its pointer");
+    RowPointer target = RowPointer::fromDword(pointer.u32Unchecked(0));
+    if (target.page == 0 || !ch.isValidPage(target.page))
+      return ch.corrupt(here, "overflow row points at page " + std::to_string(target.page) + " outside the file");
+    MDB_TRY(ch.readPage(target.page, overflowBuffer_));
+    auto targetPage = DataPage::parse(ch, target.page, overflowBuffer_, "table " + table_.entry.name + " overflow");
+    if (!targetPage) return targetPage.status();
+    if (target.row >= targetPage->rowCount())
+      return ch.corrupt(where(target.page), "overflow target row " + std::to_string(target.row) + " does not exist");
+    auto t = targetPage->slot(target.row);
+    if (!t) return t.status();
+    if (!t->overflow || t->deleted) {
+      // The target carries the deleted flag so scans skip it where it lies; its bytes are live here.
+      row = t->bytes;
+      live = true;
+      return Status::ok();
+    }
+    pointer = t->bytes;
+  }
+  return ch.corrupt(where(page.number()) + " row " + std::to_string(slotIndex), "overflow rows form a chain or cycle");
+}
+
+Result<ByteView> RowReader::rowAt(RowId id) {
+  const PageChannel& ch = channel();
+  if (!ch.isValidPage(id.page)) return ch.corrupt(where(id.page), "page number past the end of the file");
+  MDB_TRY(ch.readPage(id.page, pageBuffer_));
+  auto page = DataPage::parse(ch, id.page, pageBuffer_, "table " + table_.entry.name);
+  if (!page) return page.status();
+  if (page->owner() != table_.definition.firstPage || id.slot >= page->rowCount())
+    return Status::error(ErrorCode::NotFound, ch.fileName() + ": " + where(id.page) + ": no row " +
+                                                  std::to_string(id.slot) + " of this table");
+  ByteView row;
+  bool live = false;
+  MDB_TRY(resolve(*page, id.slot, row, live));
+  if (!live)
+    return Status::error(ErrorCode::NotFound, ch.fileName() + ": " + where(id.page) + ": row " +
+                                                  std::to_string(id.slot) + " is deleted");
+  return row;
+}
+
+}  // namespace mdb::internal
