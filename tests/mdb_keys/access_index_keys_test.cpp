@@ -75,6 +75,7 @@ const char* typeName(mdb::ColumnType type) {
     case ColumnType::Memo: return "Memo";
     case ColumnType::Guid: return "GUID";
     case ColumnType::Numeric: return "Numeric";
+    case ColumnType::Unknown11: return "type 0x11";
   }
   return "?";
 }

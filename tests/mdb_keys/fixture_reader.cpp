@@ -294,7 +294,7 @@ std::vector<mdb::Value> FixtureDatabase::rowValues(
       if (at + c->length > maskAt) throw FixtureError("fixed column outside the row");
       bytes.assign(file_.begin() + at, file_.begin() + at + c->length);
     } else {
-      if (c->varIndex + 1 >= varOffsets.size()) {
+      if (c->varIndex + 1u >= varOffsets.size()) {
         values.emplace_back();
         continue;
       }
@@ -367,7 +367,8 @@ mdb::Value FixtureDatabase::decodeValue(const ColumnDef& c, const std::vector<ui
     case ColumnType::DateTime: return mdb::DateTime{std::bit_cast<double>(le(8))};
     case ColumnType::Text: return decodeText(c, b);
     case ColumnType::Memo: return decodeText(c, longValue(b.data(), b.size()));
-    case ColumnType::Binary: return mdb::Bytes(b);
+    case ColumnType::Binary:
+    case ColumnType::Unknown11: return mdb::Bytes(b);
     case ColumnType::Ole: return longValue(b.data(), b.size());
     case ColumnType::Guid: {
       if (b.size() < 16) throw FixtureError("GUID shorter than 16 bytes");

@@ -113,9 +113,12 @@ void expectKeysFollowOrder(ColumnType type, const std::vector<T>& sortedValues) 
       else
         EXPECT_GT(keys[i], keys[i + 1]) << "descending, position " << i;
     }
-    // NULL sorts before every value in both directions' byte order... of its own direction.
-    if (ascending) EXPECT_LT(keys[0], keys[1]);
-    else EXPECT_GT(keys[0], keys[1]);
+    // NULL comes first in ascending order and last in descending order.
+    if (ascending) {
+      EXPECT_LT(keys[0], keys[1]);
+    } else {
+      EXPECT_GT(keys[0], keys[1]);
+    }
   }
 }
 
@@ -349,7 +352,9 @@ TEST(CodeTables, EmbeddedTablesParseAndBrokenTablesAreErrors) {
   for (const auto& [b, m] : broken) {
     auto table = CodeTable::parseGeneral97(b, m);
     EXPECT_FALSE(table.isOk()) << b.substr(0, 20) << " / " << m;
-    if (!table.isOk()) EXPECT_EQ(table.status().code(), mdb::ErrorCode::Corrupt);
+    if (!table.isOk()) {
+      EXPECT_EQ(table.status().code(), mdb::ErrorCode::Corrupt);
+    }
   }
 }
 

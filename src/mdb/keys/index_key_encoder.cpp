@@ -25,6 +25,7 @@ const char* typeName(ColumnType type) {
     case ColumnType::Memo: return "Memo";
     case ColumnType::Guid: return "GUID";
     case ColumnType::Numeric: return "Numeric";
+    case ColumnType::Unknown11: return "type 0x11";
   }
   return "unknown";
 }
@@ -104,6 +105,7 @@ Status appendValue(const IndexKeyColumn& column, const Value& value, Bytes& out)
         return appendNumericKey(*v, asc, out), Status::ok();
       break;
     case ColumnType::Ole:
+    case ColumnType::Unknown11:
       break;
   }
   return wrongKind(column);
@@ -133,6 +135,7 @@ Status IndexKeyEncoder::checkEncodable(const IndexKeyColumn& column) {
       return table.isOk() ? Status::ok() : withColumn(column, table.status());
     }
     case ColumnType::Ole:
+    case ColumnType::Unknown11:
       break;
   }
   return Status::error(ErrorCode::Unsupported,

@@ -20,7 +20,15 @@ std::u16string_view indexedTextPart(std::u16string_view text);
 Status appendGeneralTextKey(const CodeTable& table, std::u16string_view text, bool ascending,
                             Bytes& out);
 
-// Jet 3 General 97. Refuses a unit the table has no code for (see CodeTable's Unknown class).
+// Jet 3 General 97. The table is indexed by the CP1252 byte; the text arrives decoded to Unicode
+// from the column's code page, and each unit finds its line this way: U+0000-U+00FF directly
+// (so CP1252's undefined bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D must be decoded to U+0081 etc., as
+// Windows does - that reproduces Access's keys for them), the 27 CP1252 extras (U+0152-U+2122)
+// through the mapping file, and anything else is refused (Unsupported) instead of being dropped.
+// For CP1256 text this means: the 192 byte values whose character sits at the same byte in CP1252
+// (ASCII, the French letters, the punctuation extras) key exactly as in a CP1252 file, whether
+// Access 97 keyed the byte or the character; the 64 others (Arabic letters and the like) are
+// refused, since nobody knows what Access 97 wrote for them under General.
 Status appendGeneral97TextKey(const CodeTable& table, std::u16string_view text, bool ascending,
                               Bytes& out);
 
