@@ -128,7 +128,19 @@ TEST(AccessIndexKeys, EveryStoredKeyMatchesTheEncoder) {
             continue;
           }
           const std::string kind = keyKind(columns);
-          for (const LeafEntry& entry : db.leafEntries(index)) {
+          const std::vector<LeafEntry> entries = db.leafEntries(index);
+          // Entries sort by unsigned key bytes, ties by row pointer: the order a writer keeps.
+          for (size_t i = 1; i < entries.size(); ++i) {
+            const LeafEntry& a = entries[i - 1];
+            const LeafEntry& b = entries[i];
+            const bool inOrder =
+                a.key < b.key || (a.key == b.key && std::pair(a.dataPage, a.dataRow) <
+                                                        std::pair(b.dataPage, b.dataRow));
+            EXPECT_TRUE(inOrder) << where << ": entries " << i - 1 << " and " << i << " out of order";
+          }
+          for (const LeafEntry& entry : entries) {
+            if (entry.prefixRestored) ++coverage["entries with a restored prefix"];
+            if (entry.underNode) ++coverage["entries below a node page"];
             const auto values = db.rowValues(table, entry.dataPage, entry.dataRow, defs);
             auto key = IndexKeyEncoder::encode(columns, values);
             Tally& k = byKind[kind];

@@ -399,12 +399,12 @@ std::vector<LeafEntry> FixtureDatabase::leafEntries(const RealIndex& index) cons
   std::vector<LeafEntry> out;
   if (index.rootPage == 0) return out;
   std::vector<bool> seen(file_.size() / pageSize_, false);
-  collectLeaves(index.rootPage, out, seen);
+  collectLeaves(index.rootPage, out, seen, false);
   return out;
 }
 
 void FixtureDatabase::collectLeaves(uint32_t pageNo, std::vector<LeafEntry>& out,
-                                    std::vector<bool>& seen) const {
+                                    std::vector<bool>& seen, bool underNode) const {
   const uint8_t* p = page(pageNo);
   if (seen[pageNo]) throw FixtureError("index page visited twice");
   seen[pageNo] = true;
@@ -424,7 +424,8 @@ void FixtureDatabase::collectLeaves(uint32_t pageNo, std::vector<LeafEntry>& out
     if (!((p[maskAt + bit / 8] >> (bit % 8)) & 1)) continue;
     if (entriesAt + bit > pageSize_) throw FixtureError("entry mask past the page end");
     std::vector<uint8_t> entry;
-    if (!first.empty()) entry.assign(first.begin(), first.begin() + prefixLength);
+    const bool restored = !first.empty() && prefixLength > 0;
+    if (restored) entry.assign(first.begin(), first.begin() + prefixLength);
     entry.insert(entry.end(), p + entriesAt + start, p + entriesAt + bit);
     if (first.empty()) {
       if (entry.size() < prefixLength) throw FixtureError("first entry shorter than the prefix");
@@ -439,14 +440,16 @@ void FixtureDatabase::collectLeaves(uint32_t pageNo, std::vector<LeafEntry>& out
       e.dataPage = entry[keyEnd] << 16 | entry[keyEnd + 1] << 8 | entry[keyEnd + 2];
       e.dataRow = entry[keyEnd + 3];
       e.leafPage = pageNo;
+      e.prefixRestored = restored;
+      e.underNode = underNode;
       out.push_back(std::move(e));
     } else {
       const uint32_t child = uint32_t(entry[keyEnd + 4]) << 24 | entry[keyEnd + 5] << 16 |
                              entry[keyEnd + 6] << 8 | entry[keyEnd + 7];
-      collectLeaves(child, out, seen);
+      collectLeaves(child, out, seen, true);
     }
   }
-  if (!leaf && tail != 0) collectLeaves(tail, out, seen);
+  if (!leaf && tail != 0) collectLeaves(tail, out, seen, true);
 }
 
 }  // namespace mdb_keys_test

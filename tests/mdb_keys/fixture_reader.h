@@ -63,6 +63,8 @@ struct LeafEntry {
   uint32_t dataPage = 0;
   uint8_t dataRow = 0;
   uint32_t leafPage = 0;
+  bool prefixRestored = false;  // stored without the page's shared prefix
+  bool underNode = false;       // reached through a node page
 };
 
 class FixtureDatabase {
@@ -92,7 +94,8 @@ class FixtureDatabase {
   mdb::Value decodeValue(const ColumnDef& column, const std::vector<uint8_t>& bytes) const;
   std::vector<uint8_t> longValue(const uint8_t* header, size_t size) const;
   std::string decodeText(const ColumnDef& column, const std::vector<uint8_t>& bytes) const;
-  void collectLeaves(uint32_t page, std::vector<LeafEntry>& out, std::vector<bool>& seen) const;
+  void collectLeaves(uint32_t page, std::vector<LeafEntry>& out, std::vector<bool>& seen,
+                     bool underNode) const;
 
   std::vector<uint8_t> file_;
   bool jet3_ = false;
