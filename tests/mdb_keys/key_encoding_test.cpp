@@ -356,6 +356,17 @@ TEST(CodeTables, EmbeddedTablesParseAndBrokenTablesAreErrors) {
       EXPECT_EQ(table.status().code(), mdb::ErrorCode::Corrupt);
     }
   }
+
+  // Jet 4 tables: one extended line per unit U+0100..U+FFFF minus the 2048 surrogates.
+  std::string ext;
+  for (int i = 0; i < 0x10000 - 0x100 - 0x800; ++i) ext += "X\n";
+  auto table = CodeTable::parseGeneral(base, ext);
+  ASSERT_TRUE(table.isOk()) << table.status().message();
+  EXPECT_EQ(table.value().lookup(0xD800).charClass, CharClass::Surrogate);
+  EXPECT_EQ(table.value().lookup(0xE000).charClass, CharClass::Ignored);
+  EXPECT_FALSE(CodeTable::parseGeneral(base, ext.substr(2)).isOk());       // one line short
+  EXPECT_FALSE(CodeTable::parseGeneral(base, "Z7F02,,2\n" + ext.substr(2)).isOk());  // bad flag
+  EXPECT_TRUE(CodeTable::parseGeneral(base, "Z7F02,,1\n" + ext.substr(2)).isOk());
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ Result<CharCode> parseLine(std::string_view table, size_t lineNo, std::string_vi
     case 'Z':
       code.charClass = CharClass::InternationalExt;
       if (expectFields(3) && primary(fields[0]) &&
-          (fields[1].empty() || parseHexField(fields[1], code.extra, code.extraLength))) {
+          (fields[1].empty() || parseHexField(fields[1], code.extra, code.extraLength)) &&
+          (fields[2].empty() || fields[2] == "1")) {
         // Flag "1" is code 2; an empty flag is code 3 (the value trimmed from the end).
         code.value = fields[2] == "1" ? 2 : 3;
         return code;
