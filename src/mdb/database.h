@@ -34,6 +34,10 @@ struct CheckReport {
   uint32_t tablesChecked = 0;
   uint64_t rowsChecked = 0;
   uint64_t longValuesChecked = 0;
+  // How the long values checked were stored: in the row, in one LVAL row, in a chain of rows.
+  uint64_t longValuesInline = 0;
+  uint64_t longValuesSingleRow = 0;
+  uint64_t longValuesChained = 0;
 };
 
 class Database {

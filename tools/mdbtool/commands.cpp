@@ -99,7 +99,8 @@ int check(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
   if (!report) return problem(err, report.status());
   for (const auto& p : report->problems) out << "problem: " << p << "\n";
   out << report->pages << " pages, " << report->tablesChecked << " tables, " << report->rowsChecked << " rows, "
-      << report->longValuesChecked << " long values checked: "
+      << report->longValuesChecked << " long values (" << report->longValuesInline << " inline, "
+      << report->longValuesSingleRow << " in one row, " << report->longValuesChained << " chained) checked: "
       << (report->problems.empty() ? "ok" : std::to_string(report->problems.size()) + " problems") << "\n";
   if (!report->problems.empty()) {
     err << "mdbtool: " << (*db)->fileName() << ": " << report->problems.size() << " problems found; first: "

@@ -161,8 +161,15 @@ Result<CheckReport> checkIntegrity(const std::shared_ptr<DatabaseState>& databas
         Value v;
         Status s = decoder.decode(col, cb, v);
         if (!s) report.problems.push_back(s.message());
-        else if ((col.info.type == ColumnType::Memo || col.info.type == ColumnType::Ole) && cb.state == ColumnBytes::State::Present)
+        else if ((col.info.type == ColumnType::Memo || col.info.type == ColumnType::Ole) &&
+                 cb.state == ColumnBytes::State::Present && cb.bytes.size() > 0) {
           ++report.longValuesChecked;
+          switch (decoder.longValues().lastForm()) {
+            case LongValueReader::Form::Inline: ++report.longValuesInline; break;
+            case LongValueReader::Form::SingleRow: ++report.longValuesSingleRow; break;
+            case LongValueReader::Form::Chain: ++report.longValuesChained; break;
+          }
+        }
       }
       return true;
     });

@@ -42,6 +42,7 @@ Status LongValueReader::read(ByteView field, std::vector<uint8_t>& out) {
   // No value can be longer than the file that holds it; this also bounds memory on hostile input.
   if (length > uint64_t{channel_.pageCount()} * channel_.pageSize())
     return channel_.corrupt(where_, "long value length " + std::to_string(length) + " exceeds the file");
+  lastForm_ = (word & kInline) ? Form::Inline : (word & kSingleRow) ? Form::SingleRow : Form::Chain;
   if (word & kInline) {
     if (field.size() - kHeaderSize < length) return channel_.corrupt(where_, "inline long value longer than its field");
     auto data = *field.slice(kHeaderSize, length);

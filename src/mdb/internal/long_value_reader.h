@@ -18,7 +18,9 @@ class LongValueReader {
   // Reads the whole value whose row field (header + inline data) is `field` into out.
   Status read(ByteView field, std::vector<uint8_t>& out);
   void setWhere(std::string where) { where_ = std::move(where); }
-  // The number of LVAL rows the last read followed (0 for inline values).
+  // How the last value read was stored, and how many LVAL rows it took (0 when inline).
+  enum class Form : uint8_t { Inline, SingleRow, Chain };
+  Form lastForm() const { return lastForm_; }
   uint32_t rowsFollowed() const { return rowsFollowed_; }
 
  private:
@@ -30,6 +32,7 @@ class LongValueReader {
   uint32_t cachedPage_ = 0;
   bool cached_ = false;
   uint32_t rowsFollowed_ = 0;
+  Form lastForm_ = Form::Inline;
 };
 
 }  // namespace mdb::internal

@@ -66,8 +66,12 @@ Result<UsageMap> UsageMap::read(const PageChannel& channel, RowPointer location,
     for (size_t i = 0; i < refs; ++i) {
       uint32_t ref = row.u32Unchecked(1 + i * 4);
       if (ref == 0) continue;
-      if (!channel.isValidPage(ref))
+      if (!channel.isValidPage(ref)) {
+        // The global map may keep slots for bitmap pages it never wrote; they describe only
+        // pages that do not exist yet.
+        if (allowPastEnd) continue;
         return channel.corrupt(here, "reference to bitmap page " + std::to_string(ref) + " past the end of the file");
+      }
       if (!seen.insert(ref).second)
         return channel.corrupt(here, "bitmap page " + std::to_string(ref) + " referenced twice");
       MDB_TRY(channel.readPage(ref, bitmapPage));
