@@ -8,6 +8,9 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <algorithm>
 
 #include "data/arabic_collator.h"
 
@@ -118,16 +121,11 @@ void HistoryWindow::buildControls() {
   picture_->setPalette(grey);
   picture_->setAutoFillBackground(true);
 
-  // Every row lies in one strip inside Picture1; scrolling moves the strip, and Picture1 clips it.
-  rows_ = new QWidget(picture_);
-  rows_->setObjectName(QStringLiteral("Picture1_rows"));
-  rows_->setGeometry(0, 0, picture_->width(), toPixels(kRowPitch));
-
   scroll_ = new QScrollBar(Qt::Vertical, this);
   scroll_->setObjectName(QStringLiteral("VScroll1"));
   scroll_->setGeometry(pixels(layout_.scrollBar));
   scroll_->setRange(0, 0);
-  connect(scroll_, &QScrollBar::valueChanged, this, &HistoryWindow::followScrollBar);
+  connect(scroll_, &QScrollBar::valueChanged, this, &HistoryWindow::placeRows);
 
   for (const HistoryColumn& column : layout_.columns) {
     headingLabel(this, column.headerName, column.headerCaption,
@@ -136,9 +134,12 @@ void HistoryWindow::buildControls() {
   }
   cells_.resize(layout_.columns.size());
   for (size_t c = 0; c < layout_.columns.size(); ++c) {
-    QLabel* tmpl = makeCell(c, 0);
+    QLabel* tmpl = makeCell(c);
     // The template's design caption is the control's own name; nobody is meant to read it, and
     // it stays hidden until an employee has rows.
+    tmpl->setObjectName(qs(layout_.columns[c].cellName + "_0"));
+    tmpl->setGeometry(toPixels(layout_.columns[c].cellLeft), 0, toPixels(layout_.columns[c].cellWidth),
+                      toPixels(kRowPitch));
     tmpl->setText(qs(layout_.columns[c].cellName));
     tmpl->hide();
     cells_[c].push_back(tmpl);
@@ -157,12 +158,12 @@ void HistoryWindow::buildControls() {
   }
 }
 
-QLabel* HistoryWindow::makeCell(size_t column, int member) {
+// A copy of the template cell of `column`: same Left, Width, Height, colours, border, alignment
+// and font. Its name and Top follow the row it shows.
+QLabel* HistoryWindow::makeCell(size_t column) {
   const HistoryColumn& col = layout_.columns[column];
-  auto* cell = new QLabel(rows_);
-  cell->setObjectName(qs(col.cellName + "_" + std::to_string(member)));
-  cell->setGeometry(toPixels(col.cellLeft), toPixels(kRowPitch) * member, toPixels(col.cellWidth),
-                    toPixels(kRowPitch));
+  auto* cell = new QLabel(picture_);
+  cell->resize(toPixels(col.cellWidth), toPixels(kRowPitch));
   cell->setFrameStyle(QFrame::Box | QFrame::Plain);
   cell->setAlignment(col.alignment == CellAlignment::Right
                          ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter
@@ -212,44 +213,67 @@ void HistoryWindow::showSelection(int row) {
 }
 
 void HistoryWindow::showRows(const HistoryGrid& grid) {
-  for (size_t t = 0; t < totals_.size() && t < grid.totals.size(); ++t)
-    totals_[t]->setText(qs(grid.totals[t]));
+  shown_ = grid;
+  for (size_t t = 0; t < totals_.size() && t < shown_.totals.size(); ++t)
+    totals_[t]->setText(qs(shown_.totals[t]));
 
-  const int n = static_cast<int>(grid.rows.size());
-  // Members past the new row count go; the members that stay are refilled below, which shows the
-  // same cells as destroying and copying them again from the template.
-  for (auto& column : cells_) {
-    while (static_cast<int>(column.size()) > std::max(n, 1)) {
-      delete column.back();
-      column.pop_back();
-    }
-    column[0]->setVisible(n > 0);
-  }
-  shownRows_ = n;
-  if (n == 0) return;
-
+  const int n = rowCount();
+  const int pitch = toPixels(kRowPitch);
+  // Rows wholly in view, one cut at the bottom, and one more cut at the top while the view stands
+  // between two rows.
+  const int sets = std::min(std::max(n, 1), picture_->height() / pitch + 2);
   for (size_t c = 0; c < cells_.size(); ++c) {
-    for (int i = static_cast<int>(cells_[c].size()); i < n; ++i) cells_[c].push_back(makeCell(c, i));
-    for (int i = 0; i < n; ++i) {
-      cells_[c][i]->setText(qs(grid.rows[i][c]));
-      cells_[c][i]->show();
+    while (static_cast<int>(cells_[c].size()) > sets) {
+      delete cells_[c].back();
+      cells_[c].pop_back();
     }
+    while (static_cast<int>(cells_[c].size()) < sets) cells_[c].push_back(makeCell(c));
   }
-  rows_->resize(picture_->width(), toPixels(kRowPitch) * n);
 
-  if (grid.scroll) {
-    scroll_->setRange(grid.scroll->minimum, grid.scroll->maximum);
-    scroll_->setSingleStep(grid.scroll->singleStep);
-    scroll_->setPageStep(grid.scroll->pageStep);
+  if (n == 0) {
+    // The grid shows no row and the scroll bar keeps its settings.
+    for (size_t c = 0; c < cells_.size(); ++c) {
+      cells_[c][0]->setObjectName(qs(layout_.columns[c].cellName + "_0"));
+      cells_[c][0]->hide();
+    }
+    return;
   }
-  // Every new employee's rows start from the first.
-  scroll_->setValue(0);
-  followScrollBar(scroll_->value());
+
+  if (shown_.scroll) {
+    const QSignalBlocker quiet(scroll_);
+    scroll_->setRange(shown_.scroll->minimum, shown_.scroll->maximum);
+    scroll_->setSingleStep(shown_.scroll->singleStep);
+    scroll_->setPageStep(shown_.scroll->pageStep);
+    // Every employee's rows start from the first.
+    scroll_->setValue(0);
+  }
+  placeRows(scroll_->value());
 }
 
-void HistoryWindow::followScrollBar(int value) {
+void HistoryWindow::placeRows(int scrollValue) {
   // The value counts twips; a whole row is 255 of them and 17 pixels.
-  rows_->move(0, -toPixels(value));
+  const int offset = toPixels(scrollValue);
+  const int pitch = toPixels(kRowPitch);
+  const int n = rowCount();
+  if (n == 0) return;  // the hidden template row stays as it is
+  const int first = std::clamp(offset / pitch, 0, n - 1);
+  for (size_t c = 0; c < cells_.size(); ++c) {
+    const HistoryColumn& col = layout_.columns[c];
+    for (size_t k = 0; k < cells_[c].size(); ++k) {
+      QLabel* cell = cells_[c][k];
+      const int row = first + static_cast<int>(k);
+      if (row >= n) {
+        // A spare set carries no row's name, so that no name is found twice.
+        cell->setObjectName(qs(col.cellName + "_spare"));
+        cell->hide();
+        continue;
+      }
+      cell->setObjectName(qs(col.cellName + "_" + std::to_string(row)));
+      cell->move(toPixels(col.cellLeft), pitch * row - offset);
+      cell->setText(qs(shown_.rows[static_cast<size_t>(row)][c]));
+      cell->show();
+    }
+  }
 }
 
 void HistoryWindow::keyPressEvent(QKeyEvent* event) {

@@ -42,8 +42,8 @@ class HistoryWindow : public QDialog {
   // Places the window centred on `opener`, or on its screen when there is none.
   void centreOn(QWidget* opener);
 
-  // Rows shown at present (the members of each cell array in use).
-  int rowCount() const { return shownRows_; }
+  // Rows of the employee shown at present, in view or not.
+  int rowCount() const { return static_cast<int>(shown_.rows.size()); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -52,8 +52,8 @@ class HistoryWindow : public QDialog {
   void buildControls();
   void showSelection(int row);
   void showRows(const HistoryGrid& grid);
-  void followScrollBar(int value);
-  QLabel* makeCell(size_t column, int member);
+  void placeRows(int scrollValue);
+  QLabel* makeCell(size_t column);
 
   data::RegisterKind kind_;
   const HistoryLayout& layout_;
@@ -64,11 +64,14 @@ class HistoryWindow : public QDialog {
 
   QListWidget* list_ = nullptr;
   QWidget* picture_ = nullptr;  // Picture1: grey, clips the rows
-  QWidget* rows_ = nullptr;     // holds every row; moved up by the scroll bar's value
   QScrollBar* scroll_ = nullptr;
-  std::vector<std::vector<QLabel*>> cells_;  // [column][member]; member 0 is the template row
+  // Cells exist only for the grid rows that can be in view at once, at most 18: scrolling moves
+  // them and gives them the texts of the rows that come into view. A row's cells are named after
+  // the row they show (Label2_0 ... Label2_299), so row i is found by the designer name of its
+  // member i. The first set, on an employee without rows, is the hidden template row.
+  std::vector<std::vector<QLabel*>> cells_;  // [column][set]
   std::vector<QLabel*> totals_;              // Label8_0 ...
-  int shownRows_ = 0;
+  HistoryGrid shown_;
 };
 
 }  // namespace reports

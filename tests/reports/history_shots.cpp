@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QScrollBar>
 
 #include "data/memory_store.h"
 #include "history_school.h"
@@ -36,6 +37,23 @@ int main(int argc, char** argv) {
     window.show();
     app.processEvents();
     QString file = folder + "/" + window.objectName() + ".png";
+    if (!window.grab().save(file)) return 1;
+    qInfo("%s", qPrintable(file));
+  }
+
+  // The lateness history of an employee with 300 rows, scrolled to its end and to a place between
+  // two rows.
+  for (int i = 23; i <= 300; ++i)
+    reports_test::addLateness(*school, {"1", double(i), {int16_t{1446}, int16_t(1 + i % 12), int16_t(1 + i % 29)},
+                                        int16_t{2}, reports_test::durationOf(i % 60), ""});
+  reports::HistoryWindow window(data::RegisterKind::Lateness, names, numbers);
+  window.load(opener, path);
+  window.show();
+  auto* bar = window.findChild<QScrollBar*>("VScroll1");
+  for (int value : {bar->maximum() - 255 * 10 - 100, bar->maximum()}) {
+    bar->setValue(value);
+    app.processEvents();
+    QString file = folder + "/Form4-scrolled-" + QString::number(value) + ".png";
     if (!window.grab().save(file)) return 1;
     qInfo("%s", qPrintable(file));
   }

@@ -1,5 +1,7 @@
 // The history windows offscreen: opened modally, names in Arabic order, a click rebuilds the grid,
 // the scroll bar brings every row into view, and every control stands where it was designed.
+#include <algorithm>
+
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -49,12 +51,14 @@ QStringList listed(const QListWidget* list) {
   return names;
 }
 
-// The members of a cell array the window holds now: Label2_0, Label2_1 ...
+// The rows of a cell array on show: visible cells named Label2_0, Label2_1 ...
 int members(const QWidget* window, const QString& array) {
   int n = 0;
   for (const QLabel* label : window->findChildren<QLabel*>()) {
+    bool numbered = false;
     QString name = label->objectName();
-    if (name.startsWith(array + "_")) ++n;
+    if (name.startsWith(array + "_")) name.mid(array.size() + 1).toInt(&numbered);
+    if (numbered && label->isVisible()) ++n;
   }
   return n;
 }
@@ -206,7 +210,8 @@ TEST(HistoryWindow, AClickRebuildsTheGrid) {
 
   clickName(window, "زياد محمد");  // no rows
   EXPECT_EQ(window.rowCount(), 0);
-  EXPECT_EQ(members(&window, "Label2"), 1);
+  EXPECT_EQ(members(&window, "Label2"), 0);
+  ASSERT_NE(cell(&window, "Label2", 0), nullptr);
   EXPECT_FALSE(cell(&window, "Label2", 0)->isVisible());
   for (const char* total : {"Label8_0", "Label8_1", "Label8_2"})
     EXPECT_EQ(window.findChild<QLabel*>(total)->text(), "0") << total;
@@ -222,8 +227,10 @@ TEST(HistoryWindow, TheScrollBarReachesTheLastRow) {
   window.show();
   auto* picture = window.findChild<QWidget*>("Picture1");
   auto* bar = window.findChild<QScrollBar*>("VScroll1");
+  // Whether row `member` is wholly in view inside Picture1.
   auto shown = [&](int member) {
     QLabel* c = cell(&window, "Label2", member);
+    if (c == nullptr || !c->isVisible()) return false;
     QRect inPicture(c->mapTo(picture, QPoint(0, 0)), c->size());
     return picture->rect().contains(inPicture);
   };
@@ -237,6 +244,27 @@ TEST(HistoryWindow, TheScrollBarReachesTheLastRow) {
   bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_FALSE(shown(0));
   EXPECT_TRUE(shown(16));
+
+  // Between two rows: the first and the last set are cut, the rows between show their own texts.
+  bar->setValue(255 * 5 + 100);
+  EXPECT_FALSE(shown(5));
+  for (int row = 6; row <= 20; ++row) {
+    ASSERT_TRUE(shown(row)) << row;
+    EXPECT_EQ(cell(&window, "Label2", row)->text(), QString::number(row + 1)) << row;
+    EXPECT_EQ(cell(&window, "Label2", row)->mapTo(picture, QPoint(0, 0)).y(), 17 * row - 91) << row;
+  }
+  EXPECT_FALSE(shown(21));
+
+  // Stepping down the whole range shows every row whole at some point, each with its own serial.
+  std::vector<bool> seen(300, false);
+  bar->setValue(0);
+  for (;;) {
+    for (int row = 0; row < 300; ++row)
+      if (shown(row) && cell(&window, "Label2", row)->text() == QString::number(row + 1)) seen[row] = true;
+    if (bar->value() == bar->maximum()) break;
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 300);
 
   bar->triggerAction(QAbstractSlider::SliderToMaximum);
   EXPECT_TRUE(shown(299));
