@@ -43,6 +43,7 @@ std::string utf16ToUtf8(std::u16string_view utf16) {
     int32_t len = 0;
     UBool err = false;
     U8_APPEND(buf, len, 4, c, err);
+    (void)err;
     out.append(reinterpret_cast<char*>(buf), static_cast<size_t>(len));
   }
   return out;

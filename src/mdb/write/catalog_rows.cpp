@@ -1,0 +1,66 @@
+#include "mdb/write/catalog_rows.h"
+
+#include "mdb/write/long_value.h"
+#include "mdb/write/row_codec.h"
+#include "mdb/write/table_scan.h"
+
+namespace mdb::write {
+
+Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAllocator& allocator, const TextRules& rules) {
+  auto table = readTableLayout(pages, kCatalogPage, rules.codePage);
+  if (!table) return table.status();
+  const ColumnLayout* id = table->column("Id");
+  const ColumnLayout* parent = table->column("ParentId");
+  const ColumnLayout* name = table->column("Name");
+  const ColumnLayout* type = table->column("Type");
+  const ColumnLayout* flags = table->column("Flags");
+  const ColumnLayout* props = table->column("LvProp");
+  if (!id || !parent || !name || !type)
+    return Status::error(ErrorCode::Corrupt, pages.file().name() + ": the catalog lacks its Id/ParentId/Name/Type columns");
+  auto indexOf = [&](const ColumnLayout* c) { return static_cast<size_t>(c - table->columns.data()); };
+  std::vector<CatalogEntry> out;
+  Status inner;
+  Status st = scanTable(pages, allocator, *table, [&](const RowLocation& loc, std::span<const uint8_t> bytes) {
+    auto row = decodeRow(pages.layout(), *table, bytes);
+    if (!row) {
+      inner = row.status();
+      return false;
+    }
+    CatalogEntry e;
+    e.location = loc;
+    auto num = [&](const ColumnLayout* c) -> int64_t {
+      if (!c) return 0;
+      const RawField& f = (*row)[indexOf(c)];
+      if (f.isNull) return 0;
+      auto v = decodeValue(*c, f.bytes, rules);
+      if (!v) return 0;
+      if (auto p = std::get_if<int32_t>(&*v)) return *p;
+      if (auto p = std::get_if<int16_t>(&*v)) return *p;
+      return 0;
+    };
+    e.id = static_cast<int32_t>(num(id));
+    e.parentId = static_cast<int32_t>(num(parent));
+    e.type = static_cast<int16_t>(num(type));
+    e.flags = static_cast<uint32_t>(num(flags));
+    const RawField& n = (*row)[indexOf(name)];
+    if (!n.isNull) {
+      auto v = decodeValue(*name, n.bytes, rules);
+      if (v) e.name = std::get<std::string>(*v);
+    }
+    if (props && !(*row)[indexOf(props)].isNull) {
+      auto content = readLongValue(pages, (*row)[indexOf(props)].bytes);
+      if (!content) {
+        inner = content.status();
+        return false;
+      }
+      e.properties = std::move(*content);
+    }
+    out.push_back(std::move(e));
+    return true;
+  });
+  if (!st.isOk()) return st;
+  if (!inner.isOk()) return inner;
+  return out;
+}
+
+}  // namespace mdb::write

@@ -1,0 +1,485 @@
+#include "mdb/write/database_writer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <set>
+
+#include "mdb/write/catalog_rows.h"
+#include "mdb/write/data_page.h"
+#include "mdb/write/row_codec.h"
+
+namespace mdb::write {
+
+namespace {
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+bool knownType(uint8_t t) { return (t >= 0x01 && t <= 0x0C) || t == 0x0F || t == 0x10; }
+
+}  // namespace
+
+std::optional<Value> parseLiteralDefault(const std::string& raw, const ColumnLayout& column) {
+  std::string s = raw;
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+  size_t b = 0;
+  while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  s = s.substr(b);
+  if (!s.empty() && s[0] == '=') s = s.substr(1);
+  if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
+    char q = s.front();
+    std::string out;
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+      out.push_back(s[i]);
+      if (s[i] == q && i + 2 < s.size() && s[i + 1] == q) ++i;  // a doubled quote stands for one
+    }
+    return Value(out);
+  }
+  if (s.empty()) return std::nullopt;
+  if (equalNoCase(s, "true") || equalNoCase(s, "yes")) return Value(true);
+  if (equalNoCase(s, "false") || equalNoCase(s, "no")) return Value(false);
+  double d = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+  auto type = static_cast<ColumnType>(column.type);
+  if (type == ColumnType::Text || type == ColumnType::Memo) return Value(s);
+  if (d == std::floor(d) && std::fabs(d) < 2147483648.0) return Value(static_cast<int32_t>(d));
+  return Value(d);
+}
+
+DatabaseWriter::DatabaseWriter(std::unique_ptr<FileBackend> owned, FileBackend& file, std::unique_ptr<WriteLock> lock,
+                               HeaderFacts facts)
+    : ownedFile_(std::move(owned)), file_(&file), lock_(std::move(lock)), facts_(facts) {
+  pages_ = std::make_unique<PageTransaction>(*file_, JetLayout::forVersion(facts_.jet4));
+  allocator_ = std::make_unique<PageAllocator>(*pages_);
+  longValues_ = std::make_unique<LongValueWriter>(*pages_, *allocator_);
+}
+
+DatabaseWriter::~DatabaseWriter() = default;
+
+Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::make(std::unique_ptr<FileBackend> owned, FileBackend& file,
+                                                             std::unique_ptr<WriteLock> lock) {
+  auto facts = readHeaderFacts(file);
+  if (!facts) return facts.status();
+  return std::unique_ptr<DatabaseWriter>(new DatabaseWriter(std::move(owned), file, std::move(lock), *facts));
+}
+
+Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::open(const std::string& path) {
+  auto lock = WriteLock::acquire(path);
+  if (!lock) return lock.status();
+  auto backend = PosixFileBackend::open(path, PosixFileBackend::Mode::ReadWrite);
+  if (!backend) return backend.status();
+  FileBackend& ref = **backend;
+  return make(std::move(*backend), ref, std::move(*lock));
+}
+
+Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::overBackend(FileBackend& file) {
+  return make(nullptr, file, nullptr);
+}
+
+Status DatabaseWriter::refuse(const std::string& table, const std::string& why) const {
+  return Status::error(ErrorCode::Refused, file_->name() + ": table " + table + ": " + why);
+}
+
+Result<const std::vector<DatabaseWriter::TableRef>*> DatabaseWriter::catalog() {
+  if (catalog_) return &*catalog_;
+  auto entries = readCatalog(*pages_, *allocator_, textRules());
+  if (!entries) return entries.status();
+  std::vector<TableRef> refs;
+  for (auto& e : *entries) {
+    if (e.type != kObjectTypeTable) continue;
+    if (e.parentId != kTablesContainerId) continue;
+    if (e.id <= 0 || static_cast<uint32_t>(e.id) >= 0x01000000) continue;
+    refs.push_back(TableRef{e.name, static_cast<uint32_t>(e.id), std::move(e.properties), !e.isUserTable()});
+  }
+  catalog_ = std::move(refs);
+  return &*catalog_;
+}
+
+Result<std::vector<std::string>> DatabaseWriter::tableNames() {
+  auto cat = catalog();
+  if (!cat) return cat.status();
+  std::vector<std::string> names;
+  for (const auto& r : **cat) names.push_back(r.name);
+  return names;
+}
+
+Result<DatabaseWriter::TableState*> DatabaseWriter::table(std::string_view name, bool forWrite) {
+  auto cat = catalog();
+  if (!cat) return cat.status();
+  const TableRef* ref = nullptr;
+  for (const auto& r : **cat)
+    if (equalNoCase(r.name, name)) ref = &r;
+  if (!ref) return Status::error(ErrorCode::NotFound, file_->name() + ": no table named " + std::string(name));
+  TableState* state = nullptr;
+  if (auto it = tables_.find(ref->tdefPage); it != tables_.end()) {
+    state = it->second.get();
+  } else {
+    auto layout = readTableLayout(*pages_, ref->tdefPage, facts_.codePage);
+    if (!layout) return layout.status();
+    auto props = parsePropertyBlob(ref->properties, facts_.jet4, facts_.codePage);
+    auto st = std::make_unique<TableState>();
+    st->name = ref->name;
+    st->layout = std::move(*layout);
+    if (props) st->properties = std::move(*props);
+    for (const auto& c : st->layout.columns) {
+      std::optional<Value> def;
+      if (auto text = st->properties.text(c.name, "DefaultValue")) def = parseLiteralDefault(*text, c);
+      st->defaults.push_back(def);
+      st->required.push_back(st->properties.flag(c.name, "Required"));
+    }
+    state = st.get();
+    tables_.emplace(ref->tdefPage, std::move(st));
+  }
+  if (forWrite) {
+    if (ref->system) return refuse(ref->name, "it is a system table");
+    if (state->layout.realIndexes > 0 || state->layout.logicalIndexes > 0)
+      return refuse(ref->name, "it has an index, and index maintenance is not available yet; the table is read-only");
+    for (const auto& c : state->layout.columns)
+      if (!knownType(c.type))
+        return refuse(ref->name, "column " + c.name + " has type " + std::to_string(c.type) +
+                                     ", which the writer does not know");
+  }
+  return state;
+}
+
+Result<std::vector<WritableColumn>> DatabaseWriter::columns(std::string_view name) {
+  auto t = table(name, false);
+  if (!t) return t.status();
+  std::vector<WritableColumn> out;
+  for (size_t i = 0; i < (*t)->layout.columns.size(); ++i) {
+    const auto& c = (*t)->layout.columns[i];
+    WritableColumn info;
+    info.name = c.name;
+    info.type = static_cast<ColumnType>(c.type);
+    info.size = c.type == static_cast<uint8_t>(ColumnType::Text) && facts_.jet4 ? c.length / 2 : c.length;
+    info.autoNumber = c.isAutoNumber();
+    info.required = (*t)->required[i];
+    info.defaultValue = (*t)->defaults[i];
+    out.push_back(std::move(info));
+  }
+  return out;
+}
+
+Result<std::vector<Value>> DatabaseWriter::decodeFull(TableState& t, std::span<const uint8_t> bytes) {
+  auto raw = decodeRow(pages_->layout(), t.layout, bytes);
+  if (!raw) return raw.status();
+  std::vector<Value> out;
+  for (size_t i = 0; i < t.layout.columns.size(); ++i) {
+    const auto& c = t.layout.columns[i];
+    const RawField& f = (*raw)[i];
+    if (f.isNull) {
+      out.emplace_back();
+      continue;
+    }
+    if (c.isLongValue()) {
+      auto content = readLongValue(*pages_, f.bytes);
+      if (!content) return Status::error(content.status().code(), file_->name() + ": table " + t.name + ": column " +
+                                                                      c.name + ": " + content.status().message());
+      auto v = decodeLongValue(c, *content, textRules());
+      if (!v) return v.status();
+      out.push_back(std::move(*v));
+    } else {
+      auto v = decodeValue(c, f.bytes, textRules());
+      if (!v) return v.status();
+      out.push_back(std::move(*v));
+    }
+  }
+  return out;
+}
+
+Result<std::vector<std::vector<Value>>> DatabaseWriter::rows(std::string_view name) {
+  auto t = table(name, false);
+  if (!t) return t.status();
+  std::vector<std::vector<Value>> out;
+  Status inner;
+  Status st = scanTable(*pages_, *allocator_, (*t)->layout, [&](const RowLocation&, std::span<const uint8_t> b) {
+    auto r = decodeFull(**t, b);
+    if (!r) {
+      inner = r.status();
+      return false;
+    }
+    out.push_back(std::move(*r));
+    return true;
+  });
+  if (!st.isOk()) return st;
+  if (!inner.isOk()) return inner;
+  return out;
+}
+
+Result<std::vector<uint8_t>> DatabaseWriter::encodeField(TableState& t, size_t i, const Value& v) {
+  const ColumnLayout& c = t.layout.columns[i];
+  auto bytes = encodeValue(c, v, textRules());
+  if (!bytes)
+    return Status::error(bytes.status().code(), file_->name() + ": table " + t.name + ": " + bytes.status().message());
+  if (!c.isLongValue()) return bytes;
+  return longValues_->store(t.layout, c, *bytes);
+}
+
+Result<RowPointer> DatabaseWriter::placeRow(TableState& t, const std::vector<uint8_t>& row, uint16_t extraFlags) {
+  const JetLayout& L = pages_->layout();
+  auto owned = allocator_->map(t.layout.ownedMap);
+  if (!owned) return owned.status();
+  auto free = allocator_->map(t.layout.freeMap);
+  if (!free) return free.status();
+  // Highest page first: that is where the table grows, and Access fills it before others.
+  std::vector<uint32_t> candidates((*free)->pages().rbegin(), (*free)->pages().rend());
+  uint32_t chosen = 0;
+  for (uint32_t p : candidates) {
+    if (!(*owned)->contains(p) || p >= pages_->pageCount()) continue;
+    auto bytes = pages_->read(p);
+    if (!bytes) return bytes.status();
+    std::vector<uint8_t> copy = **bytes;
+    DataPage dp(copy, L);
+    if (copy[0] != 0x01 || dp.owner() != t.layout.tdefPage) continue;
+    if (dp.fits(row.size())) {
+      chosen = p;
+      break;
+    }
+    // Too full for this row: stop offering it, as Jackcess does, once it is nearly full.
+    if (dp.freeSpace() < 64 || dp.rowCount() >= L.maxRowsPerPage) (*free)->remove(p);
+    break;  // only the newest page with room is considered, keeping rows in append order
+  }
+  if (chosen == 0) {
+    auto np = allocator_->newPage(PageRole::Data, {t.layout.ownedMap, t.layout.freeMap});
+    if (!np) return np.status();
+    chosen = *np;
+    auto bytes = pages_->modify(chosen, PageRole::Data);
+    if (!bytes) return bytes.status();
+    DataPage::initialise(**bytes, L, t.layout.tdefPage);
+  }
+  auto bytes = pages_->modify(chosen, PageRole::Data);
+  if (!bytes) return bytes.status();
+  DataPage dp(**bytes, L);
+  uint16_t rowNo = dp.append(row);
+  if (extraFlags) dp.setFlags(rowNo, extraFlags);
+  return RowPointer{chosen, static_cast<uint8_t>(rowNo)};
+}
+
+Result<int32_t> DatabaseWriter::insert(std::string_view name, const FieldValues& values) {
+  auto tr = table(name, true);
+  if (!tr) return tr.status();
+  TableState& t = **tr;
+  const auto& cols = t.layout.columns;
+  std::vector<std::optional<Value>> given(cols.size());
+  for (const auto& [colName, v] : values) {
+    const ColumnLayout* c = t.layout.column(colName);
+    if (!c) return Status::error(ErrorCode::NotFound, file_->name() + ": table " + t.name + " has no column " + colName);
+    given[static_cast<size_t>(c - cols.data())] = v;
+  }
+  // Decide every value and check it before anything is placed.
+  std::vector<Value> finalValues(cols.size());
+  uint32_t autoNumber = t.layout.lastAutoNumber;
+  int32_t handedOut = 0;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    const ColumnLayout& c = cols[i];
+    Value v;
+    if (given[i]) v = *given[i];
+    else if (c.isAutoNumber()) v = Value(static_cast<int32_t>(autoNumber + 1));
+    else if (t.defaults[i]) v = *t.defaults[i];
+    if (c.isAutoNumber() && !isNull(v)) {
+      auto bytes = encodeValue(c, v, textRules());
+      if (!bytes) return Status::error(bytes.status().code(), file_->name() + ": table " + t.name + ": " + bytes.status().message());
+      int32_t n = static_cast<int32_t>(get32(bytes->data()));
+      handedOut = n;
+      if (n > 0 && static_cast<uint32_t>(n) > autoNumber) autoNumber = static_cast<uint32_t>(n);
+    }
+    if (isNull(v) && c.isBoolean()) v = Value(false);
+    if (isNull(v) && t.required[i])
+      return Status::error(ErrorCode::InvalidArgument, file_->name() + ": table " + t.name + ": column " + c.name +
+                                                           " is required and was left empty");
+    if (!isNull(v)) {
+      auto check = encodeValue(c, v, textRules());
+      if (!check) return Status::error(check.status().code(), file_->name() + ": table " + t.name + ": " + check.status().message());
+    }
+    finalValues[i] = std::move(v);
+  }
+  RawRow raw(cols.size());
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if (isNull(finalValues[i])) continue;
+    auto bytes = encodeField(t, i, finalValues[i]);
+    if (!bytes) return bytes.status();
+    raw[i].isNull = false;
+    raw[i].bytes = std::move(*bytes);
+  }
+  auto row = encodeRow(pages_->layout(), t.layout, raw);
+  if (!row) return Status::error(row.status().code(), file_->name() + ": table " + t.name + ": " + row.status().message());
+  auto where = placeRow(t, *row);
+  if (!where) return where.status();
+  t.layout.rowCount += 1;
+  t.layout.lastAutoNumber = autoNumber;
+  t.countersChanged = true;
+  return handedOut;
+}
+
+Result<bool> DatabaseWriter::matches(TableState& t, std::span<const uint8_t> bytes,
+                                     const std::vector<std::pair<size_t, Value>>& where) {
+  if (where.empty()) return true;
+  auto full = decodeFull(t, bytes);
+  if (!full) return full.status();
+  for (const auto& [i, v] : where) {
+    const Value& have = (*full)[i];
+    if (isNull(v) ? !isNull(have) : !sameValue(have, v)) return false;
+  }
+  return true;
+}
+
+namespace {
+Result<std::vector<std::pair<size_t, Value>>> resolve(const std::string& file, const TableLayout& layout,
+                                                      const std::string& table, const std::vector<Condition>& in) {
+  std::vector<std::pair<size_t, Value>> out;
+  for (const auto& c : in) {
+    const ColumnLayout* col = layout.column(c.column);
+    if (!col) return Status::error(ErrorCode::NotFound, file + ": table " + table + " has no column " + c.column);
+    out.emplace_back(static_cast<size_t>(col - layout.columns.data()), c.value);
+  }
+  return out;
+}
+}  // namespace
+
+Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<const uint8_t> old,
+                               const std::vector<std::pair<size_t, Value>>& set) {
+  const JetLayout& L = pages_->layout();
+  auto raw = decodeRow(L, t.layout, old);
+  if (!raw) return raw.status();
+  for (const auto& [i, v] : set) {
+    const ColumnLayout& c = t.layout.columns[i];
+    if (isNull(v)) {
+      if (t.required[i]) return Status::error(ErrorCode::InvalidArgument, file_->name() + ": table " + t.name +
+                                                                              ": column " + c.name + " is required");
+      (*raw)[i] = RawField{c.isBoolean() ? false : true, c.isBoolean() ? std::vector<uint8_t>{0} : std::vector<uint8_t>{}};
+      continue;
+    }
+    auto bytes = encodeField(t, i, v);
+    if (!bytes) return bytes.status();
+    (*raw)[i] = RawField{false, std::move(*bytes)};
+  }
+  // Rows written before a column was added are shorter; the new row always has every column.
+  auto fresh = encodeRow(L, t.layout, *raw);
+  if (!fresh) return Status::error(fresh.status().code(), file_->name() + ": table " + t.name + ": " + fresh.status().message());
+  if (fresh->size() <= old.size()) {
+    auto padded = encodeRow(L, t.layout, *raw, old.size());
+    if (padded) {
+      auto page = pages_->modify(loc.body.page, PageRole::Data);
+      if (!page) return page.status();
+      DataPage dp(**page, L);
+      auto ext = dp.extent(loc.body.row);
+      if (!ext) return ext.status();
+      std::copy(padded->begin(), padded->end(), (*page)->begin() + ext->first);
+      return Status::ok();
+    }
+  }
+  // Does not fit: the header slot keeps its number and points at the row's new home, which is
+  // flagged deleted so scans only reach it through the header (Access's overflow row).
+  auto header = rowBytes(*pages_, loc.header);
+  if (!header) return header.status();
+  if (header->size() < 4)
+    return Status::error(ErrorCode::Refused, file_->name() + ": table " + t.name + ": the row's slot is too small to move it");
+  auto target = placeRow(t, *fresh, kRowDeleted);
+  if (!target) return target.status();
+  auto page = pages_->modify(loc.header.page, PageRole::Data);
+  if (!page) return page.status();
+  DataPage dp(**page, L);
+  auto ext = dp.extent(loc.header.row);
+  if (!ext) return ext.status();
+  std::fill((*page)->begin() + ext->first, (*page)->begin() + ext->second, 0);
+  put32((*page)->data() + ext->first, target->stored());
+  dp.setFlags(loc.header.row, kRowOverflow);
+  return Status::ok();
+}
+
+Result<size_t> DatabaseWriter::update(std::string_view name, const std::vector<Condition>& where, const FieldValues& set) {
+  auto tr = table(name, true);
+  if (!tr) return tr.status();
+  TableState& t = **tr;
+  auto conds = resolve(file_->name(), t.layout, t.name, where);
+  if (!conds) return conds.status();
+  std::vector<Condition> setAsConds;
+  for (const auto& [n, v] : set) setAsConds.push_back(Condition{n, v});
+  auto sets = resolve(file_->name(), t.layout, t.name, setAsConds);
+  if (!sets) return sets.status();
+  for (const auto& [i, v] : *sets) {
+    if (isNull(v)) continue;
+    auto check = encodeValue(t.layout.columns[i], v, textRules());
+    if (!check) return Status::error(check.status().code(), file_->name() + ": table " + t.name + ": " + check.status().message());
+  }
+  // Collect first, then change: a rewrite may move rows onto pages the scan has yet to visit.
+  std::vector<std::pair<RowLocation, std::vector<uint8_t>>> hits;
+  Status inner;
+  Status st = scanTable(*pages_, *allocator_, t.layout, [&](const RowLocation& loc, std::span<const uint8_t> b) {
+    auto m = matches(t, b, *conds);
+    if (!m) {
+      inner = m.status();
+      return false;
+    }
+    if (*m) hits.emplace_back(loc, std::vector<uint8_t>(b.begin(), b.end()));
+    return true;
+  });
+  if (!st.isOk()) return st;
+  if (!inner.isOk()) return inner;
+  for (const auto& [loc, bytes] : hits) MDB_TRY(rewrite(t, loc, bytes, *sets));
+  return hits.size();
+}
+
+Result<size_t> DatabaseWriter::remove(std::string_view name, const std::vector<Condition>& where) {
+  auto tr = table(name, true);
+  if (!tr) return tr.status();
+  TableState& t = **tr;
+  auto conds = resolve(file_->name(), t.layout, t.name, where);
+  if (!conds) return conds.status();
+  std::vector<RowPointer> hits;
+  Status inner;
+  Status st = scanTable(*pages_, *allocator_, t.layout, [&](const RowLocation& loc, std::span<const uint8_t> b) {
+    auto m = matches(t, b, *conds);
+    if (!m) {
+      inner = m.status();
+      return false;
+    }
+    if (*m) hits.push_back(loc.header);
+    return true;
+  });
+  if (!st.isOk()) return st;
+  if (!inner.isOk()) return inner;
+  for (RowPointer p : hits) {
+    auto page = pages_->modify(p.page, PageRole::Data);
+    if (!page) return page.status();
+    DataPage(**page, pages_->layout()).setFlags(p.row, kRowDeleted | kRowOverflow);
+    // The page has no more room than before (deleted bytes are not free), so the maps stay.
+  }
+  if (!hits.empty()) {
+    t.layout.rowCount -= std::min<uint32_t>(t.layout.rowCount, static_cast<uint32_t>(hits.size()));
+    t.countersChanged = true;
+  }
+  return hits.size();
+}
+
+Status DatabaseWriter::commit() {
+  Status st = allocator_->flush();
+  for (auto& [page, t] : tables_)
+    if (st.isOk() && t->countersChanged) st = storeTableCounters(*pages_, t->layout);
+  if (st.isOk()) st = pages_->commit();
+  if (!st.isOk()) {
+    rollback();
+    return st;
+  }
+  allocator_->reset();
+  longValues_->reset();
+  tables_.clear();
+  return Status::ok();
+}
+
+void DatabaseWriter::rollback() {
+  pages_->rollback();
+  allocator_->reset();
+  longValues_->reset();
+  tables_.clear();
+  catalog_.reset();
+}
+
+}  // namespace mdb::write

@@ -1,0 +1,129 @@
+// Writing rows into an existing database: append, rewrite and delete, with the table's defaults,
+// AutoNumber, long values, usage maps and row counts kept as Access keeps them. Every change of
+// one user action goes into one transaction that lands at commit (or not at all on rollback).
+// Whatever the writer cannot do safely it refuses before changing anything, naming the file,
+// the table and the reason.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mdb/file_backend.h"
+#include "mdb/status.h"
+#include "mdb/table.h"
+#include "mdb/value.h"
+#include "mdb/write/header_facts.h"
+#include "mdb/write/long_value.h"
+#include "mdb/write/page_allocator.h"
+#include "mdb/write/page_transaction.h"
+#include "mdb/write/property_blob.h"
+#include "mdb/write/table_layout.h"
+#include "mdb/write/table_scan.h"
+#include "mdb/write/value_codec.h"
+#include "mdb/write/write_lock.h"
+
+namespace mdb::write {
+
+using FieldValues = std::vector<std::pair<std::string, Value>>;
+
+// An equality condition on a column, as the reader's filtered reads take it.
+using Condition = ::mdb::Condition;
+
+// A column as the writer sees it: what a value must be, and what it gets when not given.
+struct WritableColumn {
+  std::string name;
+  ColumnType type;
+  uint16_t size = 0;  // Text: characters; Binary: bytes
+  bool autoNumber = false;
+  bool required = false;
+  std::optional<Value> defaultValue;
+};
+
+class DatabaseWriter {
+ public:
+  // Opens a file for writing; refuses one another program has open and keeps it locked.
+  static Result<std::unique_ptr<DatabaseWriter>> open(const std::string& path);
+  // Over a backend the caller owns (in-memory files, failing backends), without a lock.
+  static Result<std::unique_ptr<DatabaseWriter>> overBackend(FileBackend& file);
+  ~DatabaseWriter();
+
+  const HeaderFacts& facts() const { return facts_; }
+  const std::string& fileName() const { return file_->name(); }
+
+  Result<std::vector<std::string>> tableNames();
+  Result<std::vector<WritableColumn>> columns(std::string_view table);
+  // Every live row in store order, values in column order (as columns() lists them).
+  Result<std::vector<std::vector<Value>>> rows(std::string_view table);
+
+  // Appends one row; fields not given take the column's literal default, else null. Returns
+  // the AutoNumber handed out (0 when the table has none).
+  Result<int32_t> insert(std::string_view table, const FieldValues& values);
+  // Rewrites every row matching all conditions; returns how many.
+  Result<size_t> update(std::string_view table, const std::vector<Condition>& where, const FieldValues& set);
+  Result<size_t> remove(std::string_view table, const std::vector<Condition>& where);
+
+  // Makes this transaction's changes durable, in the order that keeps the file valid.
+  Status commit();
+  // Drops every change since the last commit.
+  void rollback();
+  bool hasChanges() const { return pages_->hasChanges() || !tables_.empty(); }
+  void setJournal(CommitJournal* journal) { pages_->setJournal(journal); }
+
+  // For the table creator and checks: the engine-level pieces of this transaction.
+  PageTransaction& pages() { return *pages_; }
+  PageAllocator& allocator() { return *allocator_; }
+  TextRules textRules() const { return TextRules{facts_.jet4, facts_.codePage}; }
+  // Forgets cached catalog knowledge (after a table was created in this transaction).
+  void catalogChanged() { catalog_.reset(); }
+
+ private:
+  struct TableState {
+    std::string name;
+    TableLayout layout;
+    PropertyBlob properties;
+    std::vector<std::optional<Value>> defaults;  // by column index
+    std::vector<bool> required;
+    bool countersChanged = false;
+  };
+  struct TableRef {
+    std::string name;
+    uint32_t tdefPage;
+    std::vector<uint8_t> properties;
+    bool system;
+  };
+
+  DatabaseWriter(std::unique_ptr<FileBackend> owned, FileBackend& file, std::unique_ptr<WriteLock> lock,
+                 HeaderFacts facts);
+  static Result<std::unique_ptr<DatabaseWriter>> make(std::unique_ptr<FileBackend> owned, FileBackend& file,
+                                                      std::unique_ptr<WriteLock> lock);
+  Result<const std::vector<TableRef>*> catalog();
+  // Opens a table; forWrite adds the refusals (system table, index, unknown type).
+  Result<TableState*> table(std::string_view name, bool forWrite);
+  Status refuse(const std::string& table, const std::string& why) const;
+  Result<std::vector<uint8_t>> encodeField(TableState& t, size_t column, const Value& v);
+  Result<RowPointer> placeRow(TableState& t, const std::vector<uint8_t>& row, uint16_t extraFlags = 0);
+  Result<std::vector<Value>> decodeFull(TableState& t, std::span<const uint8_t> bytes);
+  Result<bool> matches(TableState& t, std::span<const uint8_t> bytes, const std::vector<std::pair<size_t, Value>>& where);
+  Status rewrite(TableState& t, const RowLocation& loc, std::span<const uint8_t> old,
+                 const std::vector<std::pair<size_t, Value>>& set);
+
+  std::unique_ptr<FileBackend> ownedFile_;
+  FileBackend* file_;
+  std::unique_ptr<WriteLock> lock_;
+  HeaderFacts facts_;
+  std::unique_ptr<PageTransaction> pages_;
+  std::unique_ptr<PageAllocator> allocator_;
+  std::unique_ptr<LongValueWriter> longValues_;
+  std::optional<std::vector<TableRef>> catalog_;
+  std::map<uint32_t, std::unique_ptr<TableState>> tables_;  // touched in this transaction
+};
+
+// Reads a literal DefaultValue as Access writes it: a number, or text in double or single quotes.
+// Anything else (an expression such as Date()) is not a literal and gives nullopt.
+std::optional<Value> parseLiteralDefault(const std::string& text, const ColumnLayout& column);
+
+}  // namespace mdb::write

@@ -1,0 +1,194 @@
+// The write bracket: buffered pages, commit order, rollback, and the refusals that protect a
+// file another program has open.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "mdb/write/database_writer.h"
+#include "mdb/write/page_transaction.h"
+#include "mdb/write/write_lock.h"
+#include "write_test_support.h"
+
+namespace mdb::write {
+namespace {
+
+using testing::fileBytes;
+using testing::fixture;
+using testing::TempCopy;
+
+// Records the page of every write, and fails once a given number of writes has happened.
+class RecordingBackend : public FileBackend {
+ public:
+  RecordingBackend(std::vector<uint8_t> bytes, uint32_t pageSize, int failAfter = -1)
+      : inner_(std::move(bytes)), pageSize_(pageSize), failAfter_(failAfter) {}
+  const std::string& name() const override { return inner_.name(); }
+  bool writable() const override { return true; }
+  Result<uint64_t> size() override { return inner_.size(); }
+  Status read(uint64_t o, std::span<uint8_t> out) override { return inner_.read(o, out); }
+  Status write(uint64_t o, std::span<const uint8_t> b) override {
+    if (failAfter_ >= 0 && static_cast<int>(written.size()) >= failAfter_)
+      return Status::error(ErrorCode::Io, "disk full (on purpose)");
+    written.push_back(static_cast<uint32_t>(o / pageSize_));
+    return inner_.write(o, b);
+  }
+  Status resize(uint64_t n) override { return inner_.resize(n); }
+  Status flush() override { return Status::ok(); }
+  const std::vector<uint8_t>& bytes() const { return inner_.bytes(); }
+  std::vector<uint32_t> written;
+
+ private:
+  MemoryFileBackend inner_;
+  uint32_t pageSize_;
+  int failAfter_;
+};
+
+TEST(PageTransaction, ReadsSeeBufferedPagesAndTheFileOnlyChangesAtCommit) {
+  const JetLayout& L = JetLayout::forVersion(true);
+  MemoryFileBackend file(std::vector<uint8_t>(4 * L.pageSize, 0));
+  PageTransaction tx(file, L);
+  auto page = tx.modify(2, PageRole::Data);
+  ASSERT_TRUE(page.isOk());
+  (**page)[100] = 0xAB;
+  EXPECT_EQ((**tx.read(2))[100], 0xAB);
+  EXPECT_EQ(file.bytes()[2 * L.pageSize + 100], 0);
+  auto fresh = tx.allocate(PageRole::Data);
+  ASSERT_TRUE(fresh.isOk());
+  EXPECT_EQ(*fresh, 4u);
+  EXPECT_EQ(file.bytes().size(), 4u * L.pageSize);
+  ASSERT_TRUE(tx.commit().isOk());
+  EXPECT_EQ(file.bytes()[2 * L.pageSize + 100], 0xAB);
+  EXPECT_EQ(file.bytes().size(), 5u * L.pageSize);
+}
+
+TEST(PageTransaction, RollbackDropsEveryChangeAndPageZeroIsNeverHandedOut) {
+  const JetLayout& L = JetLayout::forVersion(false);
+  MemoryFileBackend file(std::vector<uint8_t>(3 * L.pageSize, 0));
+  PageTransaction tx(file, L);
+  EXPECT_EQ(tx.modify(0, PageRole::Data).status().code(), ErrorCode::Refused);
+  (**tx.modify(1, PageRole::Data))[7] = 1;
+  ASSERT_TRUE(tx.allocate(PageRole::Data).isOk());
+  tx.rollback();
+  EXPECT_EQ((**tx.read(1))[7], 0);
+  EXPECT_EQ(tx.pageCount(), 3u);
+  ASSERT_TRUE(tx.commit().isOk());
+  EXPECT_EQ(file.bytes(), std::vector<uint8_t>(3 * L.pageSize, 0));
+}
+
+TEST(PageTransaction, CommitWritesRowsBeforeMapsBeforeTableDefinitions) {
+  const JetLayout& L = JetLayout::forVersion(true);
+  RecordingBackend file(std::vector<uint8_t>(10 * L.pageSize, 0), L.pageSize);
+  PageTransaction tx(file, L);
+  ASSERT_TRUE(tx.modify(3, PageRole::TableDefinition).isOk());
+  ASSERT_TRUE(tx.modify(1, PageRole::UsageMap).isOk());
+  ASSERT_TRUE(tx.modify(6, PageRole::Index).isOk());
+  ASSERT_TRUE(tx.modify(9, PageRole::Data).isOk());
+  ASSERT_TRUE(tx.modify(8, PageRole::LongValue).isOk());
+  ASSERT_TRUE(tx.commit().isOk());
+  EXPECT_EQ(file.written, (std::vector<uint32_t>{8, 9, 6, 1, 3}));
+}
+
+TEST(PageTransaction, FailedCommitLeavesOnlyAPrefixAndTheTransactionCanStartOver) {
+  const JetLayout& L = JetLayout::forVersion(true);
+  RecordingBackend file(std::vector<uint8_t>(6 * L.pageSize, 0), L.pageSize, /*failAfter=*/1);
+  PageTransaction tx(file, L);
+  (**tx.modify(2, PageRole::TableDefinition))[50] = 2;
+  (**tx.modify(5, PageRole::Data))[50] = 5;
+  Status st = tx.commit();
+  EXPECT_EQ(st.code(), ErrorCode::Io);
+  EXPECT_EQ(file.written, std::vector<uint32_t>{5});  // the row page, never the definition
+  EXPECT_EQ(file.bytes()[2 * L.pageSize + 50], 0);
+  EXPECT_FALSE(tx.modify(3, PageRole::Data).isOk());  // spent until rolled back
+  tx.rollback();
+  EXPECT_TRUE(tx.modify(3, PageRole::Data).isOk());
+}
+
+// Holds a classic POSIX lock on a file in a child process, as Samba does for a Windows client.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path, off_t start) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      int fd = ::open(path.c_str(), O_RDWR);
+      struct flock fl {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      fl.l_start = start;
+      fl.l_len = 1;
+      ::fcntl(fd, F_SETLK, &fl);
+      char c = 1;
+      (void)!::write(ready[1], &c, 1);
+      ::pause();
+      ::_exit(0);
+    }
+    char c;
+    (void)!::read(ready[0], &c, 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~LockHolder() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST(WriteLock, HeldLockFileRefusesAStaleOneDoesNotAndBytesStayUnchanged) {
+  auto source = fixture("V2000/delTestV2000.mdb");
+  if (!source) GTEST_SKIP() << "Access-made sample files are absent (../shared/fixtures/access-made)";
+  TempCopy copy(*source, "school.mdb");
+  std::string ldb = WriteLock::lockFilePath(copy.path());
+  EXPECT_EQ(ldb, copy.dir() + "/school.ldb");
+  { std::ofstream(ldb) << std::string(64, '\0'); }
+  auto before = fileBytes(copy.path());
+  {
+    // Jet's user locks lie far past the end of the lock file.
+    LockHolder holder(ldb, 0x10000001);
+    auto w = DatabaseWriter::open(copy.path());
+    ASSERT_FALSE(w.isOk());
+    EXPECT_EQ(w.status().code(), ErrorCode::Refused);
+    EXPECT_NE(w.status().message().find(copy.path()), std::string::npos);
+    EXPECT_NE(w.status().message().find("another program"), std::string::npos);
+  }
+  EXPECT_EQ(fileBytes(copy.path()), before);
+  // The holder is gone: the lock file is stale and no longer blocks.
+  auto w = DatabaseWriter::open(copy.path());
+  ASSERT_TRUE(w.isOk()) << w.status().message();
+}
+
+TEST(WriteLock, SecondWriterOnTheSameFileIsRefusedUntilTheFirstCloses) {
+  auto source = fixture("V2000/delTestV2000.mdb");
+  if (!source) GTEST_SKIP() << "Access-made sample files are absent";
+  TempCopy copy(*source);
+  auto first = DatabaseWriter::open(copy.path());
+  ASSERT_TRUE(first.isOk()) << first.status().message();
+  auto second = DatabaseWriter::open(copy.path());
+  ASSERT_FALSE(second.isOk());
+  EXPECT_EQ(second.status().code(), ErrorCode::Refused);
+  first->reset();
+  EXPECT_TRUE(DatabaseWriter::open(copy.path()).isOk());
+}
+
+TEST(WriteLock, AnotherProcessLockingTheDatabaseItselfRefuses) {
+  auto source = fixture("V2000/delTestV2000.mdb");
+  if (!source) GTEST_SKIP() << "Access-made sample files are absent";
+  TempCopy copy(*source);
+  auto before = fileBytes(copy.path());
+  LockHolder holder(copy.path(), 0);
+  auto w = DatabaseWriter::open(copy.path());
+  ASSERT_FALSE(w.isOk());
+  EXPECT_EQ(w.status().code(), ErrorCode::Refused);
+  EXPECT_EQ(fileBytes(copy.path()), before);
+}
+
+}  // namespace
+}  // namespace mdb::write

@@ -1,0 +1,38 @@
+// Shared pieces of the writer tests: temporary copies of the Access-made files, an mdbtools
+// second opinion, and file byte snapshots for "nothing was written" checks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mdb::write::testing {
+
+// Absolute path of an Access-made sample file, or nullopt when the samples are absent.
+std::optional<std::string> fixture(const std::string& relative);
+
+// A writable copy in a fresh temporary folder, removed with the object.
+class TempCopy {
+ public:
+  explicit TempCopy(const std::string& source, const std::string& name = "copy.mdb");
+  // An empty temporary folder (for databases the test creates).
+  TempCopy();
+  ~TempCopy();
+  const std::string& path() const { return path_; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+  std::string path_;
+};
+
+std::vector<uint8_t> fileBytes(const std::string& path);
+
+bool haveMdbTools();
+// Runs a command, returns its standard output (exit status in *status when given).
+std::string run(const std::string& command, int* status = nullptr);
+// mdb-export's rows without header: fields split on a unit separator, NULL as "<NULL>".
+std::vector<std::vector<std::string>> mdbExport(const std::string& file, const std::string& table);
+
+}  // namespace mdb::write::testing
