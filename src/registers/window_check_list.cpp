@@ -59,7 +59,7 @@ void CheckList::mouseReleaseEvent(QMouseEvent* event) {
   QListWidget::mouseReleaseEvent(event);
   if (event->button() != Qt::LeftButton || !index.isValid() || index.row() != pressed) return;
   if (currentRow() != index.row()) setCurrentRow(index.row());
-  emit rowClicked(index.row());
+  Q_EMIT rowClicked(index.row());
 }
 
 void CheckList::keyPressEvent(QKeyEvent* event) {
@@ -67,14 +67,14 @@ void CheckList::keyPressEvent(QKeyEvent* event) {
     const int row = currentRow();
     if (row >= 0) {
       setTicked(row, !isTicked(row));
-      emit rowClicked(row);
+      Q_EMIT rowClicked(row);
     }
     event->accept();
     return;
   }
   const int before = currentRow();
   QListWidget::keyPressEvent(event);
-  if (currentRow() != before && currentRow() >= 0) emit rowClicked(currentRow());
+  if (currentRow() != before && currentRow() >= 0) Q_EMIT rowClicked(currentRow());
 }
 
 }  // namespace registers

@@ -26,7 +26,7 @@ class CheckList : public QListWidget {
   std::vector<bool> ticks() const;
   std::vector<std::string> names() const;
 
- signals:
+ Q_SIGNALS:
   void rowClicked(int row);
 
  protected:

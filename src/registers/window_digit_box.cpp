@@ -1,12 +1,17 @@
 #include "registers/window_digit_box.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QValidator>
 
 namespace registers {
 namespace {
 
-// Keeps the digits of whatever is inserted other than by typing.
+// Keeps the digits of whatever reaches the box another way (a drop), after the length limit.
 class DigitsOnly : public QValidator {
  public:
   using QValidator::QValidator;
@@ -47,7 +52,46 @@ bool isEditingKey(int key) {
 
 }  // namespace
 
+QString DigitBox::digitsOf(const QString& text) {
+  QString digits;
+  for (QChar c : text)
+    if (isDigit(c)) digits.append(c);
+  return digits;
+}
+
+void DigitBox::pasteDigits() {
+  if (isReadOnly()) return;
+  // The digits are picked before the length limit cuts the text, so "12ab34" pastes as "1234".
+  insert(digitsOf(QGuiApplication::clipboard()->text()));
+}
+
+QMenu* DigitBox::createDigitContextMenu() {
+  QMenu* menu = createStandardContextMenu();
+  // The standard menu names its actions only by their (translated) captions.
+  const QString pasteCaption = QLineEdit::tr("&Paste");
+  for (QAction* action : menu->actions()) {
+    if (!action->text().startsWith(pasteCaption)) continue;
+    action->setObjectName(QStringLiteral("edit-paste"));
+    QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+    connect(action, &QAction::triggered, this, &DigitBox::pasteDigits);
+  }
+  return menu;
+}
+
+void DigitBox::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createDigitContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
 void DigitBox::keyPressEvent(QKeyEvent* event) {
+  // Shift+Insert pastes without producing a character, as on the host; Ctrl+V arrives as a
+  // control character and is discarded with the others below.
+  if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ShiftModifier) {
+    pasteDigits();
+    event->accept();
+    return;
+  }
   const QString typed = event->text();
   if (!isEditingKey(event->key()) && !typed.isEmpty()) {
     bool allDigits = true;

@@ -9,6 +9,8 @@
 
 #include "registers/window_select_box.h"
 
+class QMenu;
+
 namespace registers {
 
 class DigitBox : public SelectBox {
@@ -17,9 +19,18 @@ class DigitBox : public SelectBox {
   DigitBox(int maxLength, QWidget* parent = nullptr);
 
   static bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+  static QString digitsOf(const QString& text);
+
+  // The box's context menu, whose Paste inserts only the clipboard's digits.
+  QMenu* createDigitContextMenu();
+
+ public Q_SLOTS:
+  // Inserts the clipboard's digits at the caret, then the length limit applies to them.
+  void pasteDigits();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 }  // namespace registers
