@@ -191,12 +191,20 @@ void HistoryWindow::load(data::StoreOpener& stores, const std::string& schoolPat
 
 void HistoryWindow::centreOn(QWidget* opener) {
   QRect around;
+  QSize frame = size();
   if (opener != nullptr) {
-    around = opener->frameGeometry();
+    QWidget* top = opener->window();
+    around = top->frameGeometry();
+    // Not yet shown, this window knows no frame of its own; the opener's, drawn by the same
+    // window manager, is the one it will get.
+    frame += top->frameGeometry().size() - top->geometry().size();
   } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
     around = screen->availableGeometry();
   }
-  if (around.isValid()) move(around.center() - QPoint(width() / 2, height() / 2));
+  if (!around.isValid()) return;
+  // move() places the frame's top-left corner.
+  move(around.x() + (around.width() - frame.width()) / 2,
+       around.y() + (around.height() - frame.height()) / 2);
 }
 
 void HistoryWindow::showSelection(int row) {

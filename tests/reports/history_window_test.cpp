@@ -2,6 +2,8 @@
 // the scroll bar brings every row into view, and every control stands where it was designed.
 #include <algorithm>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -157,7 +159,9 @@ TEST(HistoryWindow, OpensModallyOverTheOpenerOnTheFirstName) {
     ASSERT_NE(modal, nullptr);
     EXPECT_EQ(modal->objectName(), "Form4");
     EXPECT_EQ(modal->windowModality(), Qt::ApplicationModal);
-    EXPECT_LE((modal->frameGeometry().center() - opener.frameGeometry().center()).manhattanLength(), 2);
+    const QPoint off = modal->frameGeometry().center() - opener.frameGeometry().center();
+    EXPECT_LE(std::abs(off.x()), 1);
+    EXPECT_LE(std::abs(off.y()), 1);
 
     // Through the opener's native window, as the operator's click arrives: blocked by the modal.
     QTest::mouseClick(opener.windowHandle(), Qt::LeftButton, Qt::NoModifier,
