@@ -378,7 +378,7 @@ void RegisterWindow::reportError(const mdb::Status& status, const std::string& f
     lastLoadError_ = text;
   }
   QMessageBox box(QMessageBox::Critical, qs("خطأ"),
-                  qs("تعذر إكمال العملية على ملف المدرسة:") + QLatin1Char('\n') +
+                  qs("تعذر إكمال العملية على الملف:") + QLatin1Char('\n') +
                       QString::fromStdString(text),
                   QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("ErrorMessage"));

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTest>
 #include <QTimer>
 
@@ -169,6 +170,23 @@ TEST(MainMenu, MissingRegistryShowsTheMessageAndEndsTheProgramWithoutARegister) 
     for (QWidget* w : QApplication::topLevelWidgets())
       EXPECT_FALSE(w->objectName() == form && w->isVisible()) << "no register is shown";
     EXPECT_EQ(program.stores().openCount(apptest::registryPath()), 0) << "nothing else of the load runs";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ApplicationSetup, RightToLeftArabicAndFontsThatDrawArabicLetters) {
+  EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(QLocale().language(), QLocale::Arabic);
+  // The fonts the windows ask for by name draw Arabic letters, installed or substituted.
+  for (const char* family : {"Arial", "Tahoma", "MS Sans Serif"}) {
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(16);
+    const QRawFont raw = QRawFont::fromFont(font);
+    EXPECT_TRUE(raw.supportsCharacter(QChar(0x0627))) << family << " drawn with " << raw.familyName().toStdString();
+    EXPECT_TRUE(raw.supportsCharacter(QChar(0x0643))) << family;
   }
 }
 
