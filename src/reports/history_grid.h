@@ -10,6 +10,9 @@
 
 namespace reports {
 
+// Height of a grid row in twips (the template row's Height), the pitch of the rows.
+inline constexpr int kRowPitch = 255;
+
 // Range of the scroll bar in twips: the value is how far the rows are moved up.
 struct ScrollRange {
   int minimum = 0;
@@ -23,9 +26,6 @@ struct ScrollRange {
 // Computed in full width: the range is not cut at 16 bits, so employees with more than 129 rows
 // keep a working scroll bar.
 ScrollRange scrollRangeFor(int rowCount);
-
-// Height of a grid row in twips (the template row's Height), the pitch of the rows.
-inline constexpr int kRowPitch = 255;
 
 struct HistoryGrid {
   // Cell texts, one vector per grid row in the store's order, one text per column of the window

@@ -15,7 +15,6 @@ namespace reports {
 inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int toPixels(int twips) { return twips / kTwipsPerPixel; }
 
-
 struct TwipRect {
   int left = 0;
   int top = 0;

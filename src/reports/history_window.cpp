@@ -77,7 +77,6 @@ HistoryWindow::HistoryWindow(data::RegisterKind kind, std::vector<std::string> r
                              std::vector<std::string> rosterNumbers, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      kind_(kind),
       layout_(historyLayout(kind)),
       history_(kind, std::move(rosterNames), std::move(rosterNumbers)) {
   report_ = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };

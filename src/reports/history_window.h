@@ -55,7 +55,6 @@ class HistoryWindow : public QDialog {
   void placeRows(int scrollValue);
   QLabel* makeCell(size_t column);
 
-  data::RegisterKind kind_;
   const HistoryLayout& layout_;
   EmployeeHistory history_;
   std::shared_ptr<data::Store> store_;
