@@ -82,7 +82,7 @@ Status Table::scan(const PreparedRead& read, const std::function<bool(const Row&
       return false;
     }
     if (!c.conditions.empty()) {
-      auto match = rowMatches(c, layout, decoder, scratch, channel, where + " row " + std::to_string(id.slot));
+      auto match = rowMatches(c, layout, decoder, scratch, channel, where, id.slot);
       if (!match) {
         inner = match.status();
         return false;

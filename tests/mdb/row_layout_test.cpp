@@ -111,12 +111,20 @@ TEST(RowLayout, BookkeepingOutsideTheRowIsRefused) {
       {"empty row", {}},
       {"column count promising a longer null mask", {0xFF, 0xFF, 0x00}},
       {"var count larger than the row", {2, 0, 0, 0, 0xFF, 0x7F, 0x03}},
-      {"var offset past the data", {2, 0, 'a', 'b', 0x40, 0, 0x02, 0, 1, 0, 0x03}},
   };
   for (const auto& c : cases) {
     RowLayout layout;
     const char* problem = nullptr;
     EXPECT_FALSE(layout.crack(JetFormat::jet4(), t, ByteView(c.row.data(), c.row.size()), problem)) << c.what;
+  }
+  // Offsets are checked when a column is read: one pointing past the data is refused then.
+  {
+    std::vector<uint8_t> row = {2, 0, 'a', 'b', 0x40, 0, 0x02, 0, 1, 0, 0x03};
+    RowLayout layout;
+    const char* problem = nullptr;
+    ASSERT_TRUE(layout.crack(JetFormat::jet4(), t, ByteView(row.data(), row.size()), problem));
+    ColumnBytes v;
+    EXPECT_FALSE(layout.column(t.columns[1], v, problem));
   }
   // A fixed column reaching past the fixed area is refused when it is read.
   std::vector<uint8_t> shortRow = {2, 0, 1, 2, 3, 2, 0, 0, 0, 0x01};

@@ -3,13 +3,13 @@
 namespace mdb::internal {
 
 Result<DataPage> DataPage::parse(const PageChannel& channel, uint32_t pageNumber, std::span<const uint8_t> page,
-                                 const std::string& where) {
+                                 std::string_view where) {
   const JetFormat& f = channel.format();
   ByteView v(page);
-  std::string here = where + ", page " + std::to_string(pageNumber);
-  if (v.size() != f.pageSize) return channel.corrupt(here, "short page");
+  auto here = [&] { return std::string(where) + ", page " + std::to_string(pageNumber); };
+  if (v.size() != f.pageSize) return channel.corrupt(here(), "short page");
   if (v.u8Unchecked(0) != kPageData)
-    return channel.corrupt(here, "expected a data page, found page type " + std::to_string(v.u8Unchecked(0)));
+    return channel.corrupt(here(), "expected a data page, found page type " + std::to_string(v.u8Unchecked(0)));
   DataPage p;
   p.channel_ = &channel;
   p.page_ = v;
@@ -18,15 +18,15 @@ Result<DataPage> DataPage::parse(const PageChannel& channel, uint32_t pageNumber
   p.owner_ = v.u32Unchecked(f.dataPageOwnerOffset);
   p.rowCount_ = v.u16Unchecked(f.dataPageRowCountOffset);
   if (f.dataPageRowTableOffset + size_t{p.rowCount_} * 2 > f.pageSize)
-    return channel.corrupt(here, "row count " + std::to_string(p.rowCount_) + " does not fit the page");
-  p.where_ = std::move(here);
+    return channel.corrupt(here(), "row count " + std::to_string(p.rowCount_) + " does not fit the page");
+  p.where_ = where;
   return p;
 }
 
 Result<RowSlot> DataPage::slot(uint16_t index) const {
   const JetFormat& f = channel_->format();
   if (index >= rowCount_)
-    return channel_->corrupt(where_, "row " + std::to_string(index) + " is past the page's " +
+    return channel_->corrupt(here(), "row " + std::to_string(index) + " is past the page's " +
                                          std::to_string(rowCount_) + " rows");
   uint16_t raw = page_.u16Unchecked(f.dataPageRowTableOffset + size_t{index} * 2);
   uint16_t prev = index == 0 ? static_cast<uint16_t>(f.pageSize)
@@ -45,7 +45,7 @@ Result<RowSlot> DataPage::slot(uint16_t index) const {
       s.bytes = ByteView();
       return s;
     }
-    return channel_->corrupt(where_, "row " + std::to_string(index) + " extent [" + std::to_string(s.start) + ", " +
+    return channel_->corrupt(here(), "row " + std::to_string(index) + " extent [" + std::to_string(s.start) + ", " +
                                          std::to_string(s.end) + ") lies outside the page's row area");
   }
   s.bytes = *page_.slice(s.start, s.end - s.start);

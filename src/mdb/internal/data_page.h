@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "mdb/internal/byte_view.h"
 #include "mdb/internal/page_channel.h"
@@ -23,8 +24,9 @@ class DataPage {
  public:
   // Checks the page type and that the offset table fits the page. `where` names the page's owner
   // (a table, a usage map) for messages.
+  // `where` must outlive the DataPage; messages are only built when something is wrong.
   static Result<DataPage> parse(const PageChannel& channel, uint32_t pageNumber, std::span<const uint8_t> page,
-                                const std::string& where);
+                                std::string_view where);
 
   uint32_t number() const { return number_; }
   uint16_t rowCount() const { return rowCount_; }
@@ -34,6 +36,20 @@ class DataPage {
   // The slot's extent; a start or end outside the page, or crossing the offset table, is Corrupt.
   Result<RowSlot> slot(uint16_t index) const;
 
+  // The scan's fast path: true with the bytes when the slot is a plain live row whose extent is
+  // sound; false for anything else (deleted, overflow, damaged), which slot() then explains.
+  bool plainRow(uint16_t index, ByteView& out) const {
+    const JetFormat& f = channel_->format();
+    uint16_t raw = page_.u16Unchecked(f.dataPageRowTableOffset + size_t{index} * 2);
+    if (raw & (kRowDeletedFlag | kRowOverflowFlag)) return false;
+    size_t end = index == 0 ? f.pageSize
+                            : page_.u16Unchecked(f.dataPageRowTableOffset + (size_t{index} - 1) * 2) & kRowOffsetMask;
+    size_t start = raw & kRowOffsetMask;
+    if (start > end || end > f.pageSize || start < f.dataPageRowTableOffset + size_t{rowCount_} * 2) return false;
+    out = ByteView(page_.data() + start, end - start);
+    return true;
+  }
+
  private:
   const PageChannel* channel_ = nullptr;
   ByteView page_;
@@ -41,7 +57,9 @@ class DataPage {
   uint16_t rowCount_ = 0;
   uint32_t owner_ = 0;
   uint16_t freeSpace_ = 0;
-  std::string where_;
+  std::string_view where_;
+
+  std::string here() const { return std::string(where_) + ", page " + std::to_string(number_); }
 };
 
 }  // namespace mdb::internal

@@ -22,7 +22,7 @@ Status LongValueReader::readRow(RowPointer at, ByteView& out) {
     cachedPage_ = at.page;
     cached_ = true;
   }
-  auto page = DataPage::parse(channel_, at.page, page_, where_ + ", long value");
+  auto page = DataPage::parse(channel_, at.page, page_, pageWhere_);
   if (!page) return page.status();
   if (page->owner() != kLongValuePageMarker) return channel_.corrupt(here, "page is not a long-value page");
   if (at.row >= page->rowCount()) return channel_.corrupt(here, "row does not exist");

@@ -13,11 +13,14 @@ namespace mdb::internal {
 
 class LongValueReader {
  public:
-  LongValueReader(const PageChannel& channel, std::string where) : channel_(channel), where_(std::move(where)) {}
+  LongValueReader(const PageChannel& channel, std::string where) : channel_(channel) { setWhere(std::move(where)); }
 
   // Reads the whole value whose row field (header + inline data) is `field` into out.
   Status read(ByteView field, std::vector<uint8_t>& out);
-  void setWhere(std::string where) { where_ = std::move(where); }
+  void setWhere(std::string where) {
+    where_ = std::move(where);
+    pageWhere_ = where_ + ", long value";
+  }
   // How the last value read was stored, and how many LVAL rows it took (0 when inline).
   enum class Form : uint8_t { Inline, SingleRow, Chain };
   Form lastForm() const { return lastForm_; }
@@ -28,6 +31,7 @@ class LongValueReader {
 
   const PageChannel& channel_;
   std::string where_;
+  std::string pageWhere_;  // outlives each DataPage parsed from it
   std::vector<uint8_t> page_;
   uint32_t cachedPage_ = 0;
   bool cached_ = false;

@@ -1,5 +1,6 @@
 #include "mdb/internal/row_filter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -69,6 +70,30 @@ std::string toUcs2(std::string_view utf8) {
     out[2 * i + 1] = static_cast<char>(units[i] >> 8);
   }
   return out;
+}
+
+// The compressed form of a text: FF FE and one byte per character. A text with a character
+// outside U+0001..U+00FF has none that is unique (it needs mode switches), so it gets "".
+std::string toCompressed(std::string_view utf8) {
+  std::u16string units = utf8ToUtf16(utf8);
+  std::string out = "\xFF\xFE";
+  for (char16_t u : units) {
+    if (u == 0 || u > 0xFF) return "";
+    out.push_back(static_cast<char>(u));
+  }
+  return out;
+}
+
+// Cheap comparisons first: a number is compared without decoding anything else.
+int costOf(CompiledCondition::Kind k) {
+  switch (k) {
+    case CompiledCondition::Kind::Never: return 0;
+    case CompiledCondition::Kind::NumberEquals: return 1;
+    case CompiledCondition::Kind::BytesEquals: return 2;
+    case CompiledCondition::Kind::TextEquals: return 3;
+    case CompiledCondition::Kind::TextAsNumber: return 4;
+  }
+  return 5;
 }
 
 }  // namespace
@@ -151,7 +176,10 @@ Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const TableState& ta
       if (const auto* s = std::get_if<std::string>(&v)) {
         cc.kind = CompiledCondition::Kind::TextEquals;
         cc.text = *s;
-        if (jet4) cc.ucs2 = toUcs2(*s);
+        if (jet4) {
+          cc.ucs2 = toUcs2(*s);
+          cc.compressed = toCompressed(*s);
+        }
       } else if (auto n = numberOf(v)) {
         cc.kind = CompiledCondition::Kind::TextAsNumber;
         cc.number = *n;
@@ -172,28 +200,37 @@ Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const TableState& ta
     }
     c->conditions.push_back(std::move(cc));
   }
+  std::stable_sort(c->conditions.begin(), c->conditions.end(),
+                   [](const CompiledCondition& a, const CompiledCondition& b) { return costOf(a.kind) < costOf(b.kind); });
   return c;
 }
 
 Result<bool> rowMatches(const PreparedRead::Compiled& read, const RowLayout& row, ValueDecoder& decoder,
-                        FilterScratch& scratch, const PageChannel& channel, const std::string& where) {
+                        FilterScratch& scratch, const PageChannel& channel, const std::string& tableWhere,
+                        uint16_t slot) {
+  auto where = [&] { return tableWhere + " row " + std::to_string(slot); };
   const TableDefinition& def = read.table->definition;
   for (const auto& cc : read.conditions) {
     if (cc.kind == CompiledCondition::Kind::Never) return false;
     const ColumnLayout& col = def.columns[cc.column];
     ColumnBytes cb;
     const char* problem = nullptr;
-    if (!row.column(col, cb, problem)) return channel.corrupt(where, std::string(problem) + " (column " + col.info.name + ")");
+    if (!row.column(col, cb, problem))
+      return channel.corrupt(where(), std::string(problem) + " (column " + col.info.name + ")");
     if (cb.state == ColumnBytes::State::Null) return false;
     switch (cc.kind) {
       case CompiledCondition::Kind::Never: return false;
       case CompiledCondition::Kind::TextEquals: {
         ByteView b = cb.bytes;
-        if (col.info.type == ColumnType::Text && !cc.ucs2.empty() &&
-            !(b.size() >= 2 && b.u8Unchecked(0) == 0xFF && b.u8Unchecked(1) == 0xFE)) {
-          // Plain UCS-2 compares byte for byte, without decoding.
-          if (b.size() != cc.ucs2.size() || std::memcmp(b.data(), cc.ucs2.data(), b.size()) != 0) return false;
-          break;
+        if (col.info.type == ColumnType::Text && !cc.ucs2.empty()) {
+          bool isCompressed = b.size() >= 2 && b.u8Unchecked(0) == 0xFF && b.u8Unchecked(1) == 0xFE;
+          // Both stored forms of a text are unique, so each compares byte for byte, without
+          // decoding: plain UCS-2 always, compressed when the text has a compressed form.
+          const std::string* form = !isCompressed ? &cc.ucs2 : cc.compressed.empty() ? nullptr : &cc.compressed;
+          if (form) {
+            if (b.size() != form->size() || std::memcmp(b.data(), form->data(), b.size()) != 0) return false;
+            break;
+          }
         }
         scratch.text.clear();
         MDB_TRY(decoder.decodeText(col, b, scratch.text));
@@ -211,7 +248,7 @@ Result<bool> rowMatches(const PreparedRead::Compiled& read, const RowLayout& row
         double d = 0;
         if (!ValueDecoder::asDouble(col, cb, d)) {
           if (cb.bytes.size() == 0) return false;  // a zero-length variable value is NULL
-          return channel.corrupt(where, "column " + col.info.name + " has the wrong size for its type");
+          return channel.corrupt(where(), "column " + col.info.name + " has the wrong size for its type");
         }
         if (d != cc.number) return false;
         break;

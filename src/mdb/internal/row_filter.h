@@ -31,6 +31,7 @@ struct CompiledCondition {
   Kind kind = Kind::Never;
   std::string text;        // TextEquals: UTF-8
   std::string ucs2;        // TextEquals on Jet 4: the same text as plain UCS-2 bytes
+  std::string compressed;  // TextEquals on Jet 4: its compressed form, when it has one
   double number = 0;       // TextAsNumber, NumberEquals
   std::vector<uint8_t> bytes;  // BytesEquals
 };
@@ -58,8 +59,9 @@ struct FilterScratch {
   std::string text;
 };
 
-// True when every condition holds for the cracked row.
+// True when every condition holds for the cracked row. `where` names the table and page; the row
+// number is added to a message only when there is one to give.
 Result<bool> rowMatches(const PreparedRead::Compiled& read, const RowLayout& row, ValueDecoder& decoder,
-                        FilterScratch& scratch, const PageChannel& channel, const std::string& where);
+                        FilterScratch& scratch, const PageChannel& channel, const std::string& where, uint16_t slot);
 
 }  // namespace mdb::internal

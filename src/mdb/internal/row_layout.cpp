@@ -6,7 +6,7 @@ bool RowLayout::crack(const JetFormat& f, const TableDefinition& table, ByteView
   row_ = row;
   countSize_ = static_cast<uint16_t>(f.rowColumnCountSize);
   varCount_ = 0;
-  offsets_.clear();
+  offsetsInTable_ = false;
   if (row.size() < countSize_) {
     problem = "row shorter than its column count";
     return false;
@@ -31,42 +31,50 @@ bool RowLayout::crack(const JetFormat& f, const TableDefinition& table, ByteView
   varCount_ = countSize_ == 1 ? row.u8Unchecked(countPos) : row.u16Unchecked(countPos);
 
   if (countSize_ == 2) {
+    // Jet 4 offsets are read in place when a column asks for them; only their table's extent is
+    // checked here, so a filter that looks at two columns does not pay for twenty.
     size_t tableBytes = (size_t{varCount_} + 1) * 2;
     if (countPos < countSize_ + tableBytes) {
       problem = "variable offset table does not fit the row";
       return false;
     }
-    offsets_.resize(size_t{varCount_} + 1);
-    for (size_t k = 0; k <= varCount_; ++k) offsets_[k] = row.u16Unchecked(countPos - 2 - 2 * k);
+    countPos_ = countPos;
+    offsetsInTable_ = true;
     fixedEnd_ = countPos - tableBytes;
-  } else {
-    // Jet 3: (row length - 1) / 256 jump entries sit next to the var count. When the offset table
-    // itself ends below the last 256-byte boundary the last entry is a dummy and is not used.
-    size_t rowLen = row.size();
-    size_t jumps = (rowLen - 1) / 256;
-    if (countPos < jumps + size_t{varCount_} + 1 + countSize_) {
-      problem = "variable offset table does not fit the row";
-      return false;
-    }
-    size_t firstOffsetPos = countPos - jumps - 1;  // var column 0's offset; later ones go down
-    size_t usedJumps = jumps;
-    if ((firstOffsetPos - varCount_) / 256 < usedJumps) --usedJumps;
-    offsets_.resize(size_t{varCount_} + 1);
-    size_t passed = 0;
-    for (size_t k = 0; k <= varCount_; ++k) {
-      while (passed < usedJumps && row.u8Unchecked(countPos - 1 - passed) == k) ++passed;
-      offsets_[k] = static_cast<uint16_t>(row.u8Unchecked(firstOffsetPos - k) + 256 * passed);
-    }
-    fixedEnd_ = firstOffsetPos - varCount_;
+    return true;
   }
-  // Offsets must rise and stay inside the data area; a var column spans [off[k], off[k+1]).
+  offsetsInTable_ = false;
+  // Jet 3: (row length - 1) / 256 jump entries sit next to the var count. When the offset table
+  // itself ends below the last 256-byte boundary the last entry is a dummy and is not used.
+  size_t rowLen = row.size();
+  size_t jumps = (rowLen - 1) / 256;
+  if (countPos < jumps + size_t{varCount_} + 1 + countSize_) {
+    problem = "variable offset table does not fit the row";
+    return false;
+  }
+  size_t firstOffsetPos = countPos - jumps - 1;  // var column 0's offset; later ones go down
+  size_t usedJumps = jumps;
+  if ((firstOffsetPos - varCount_) / 256 < usedJumps) --usedJumps;
+  offsets_.resize(size_t{varCount_} + 1);
+  size_t passed = 0;
   for (size_t k = 0; k <= varCount_; ++k) {
-    if (offsets_[k] < countSize_ || offsets_[k] > fixedEnd_ || (k > 0 && offsets_[k] < offsets_[k - 1])) {
-      problem = "variable column offsets out of order or outside the row";
-      return false;
-    }
+    while (passed < usedJumps && row.u8Unchecked(countPos - 1 - passed) == k) ++passed;
+    offsets_[k] = static_cast<uint16_t>(row.u8Unchecked(firstOffsetPos - k) + 256 * passed);
   }
+  fixedEnd_ = firstOffsetPos - varCount_;
   return true;
+}
+
+bool RowLayout::varExtent(uint16_t k, size_t& start, size_t& end) const {
+  if (offsetsInTable_) {
+    start = row_.u16Unchecked(countPos_ - 2 - 2 * size_t{k});
+    end = row_.u16Unchecked(countPos_ - 4 - 2 * size_t{k});
+  } else {
+    start = offsets_[k];
+    end = offsets_[size_t{k} + 1];
+  }
+  // A var column spans [off[k], off[k+1]) inside the data area.
+  return start >= countSize_ && start <= end && end <= fixedEnd_;
 }
 
 bool RowLayout::column(const ColumnLayout& c, ColumnBytes& out, const char*& problem) const {
@@ -93,7 +101,11 @@ bool RowLayout::column(const ColumnLayout& c, ColumnBytes& out, const char*& pro
     out.state = ColumnBytes::State::Null;
     return true;
   }
-  uint16_t a = offsets_[c.varIndex], b = offsets_[size_t{c.varIndex} + 1];
+  size_t a = 0, b = 0;
+  if (!varExtent(c.varIndex, a, b)) {
+    problem = "variable column offsets out of order or outside the row";
+    return false;
+  }
   out.state = ColumnBytes::State::Present;
   out.bytes = *row_.slice(a, b - a);
   return true;

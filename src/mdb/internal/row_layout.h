@@ -33,6 +33,9 @@ class RowLayout {
   bool column(const ColumnLayout& column, ColumnBytes& out, const char*& problem) const;
 
  private:
+  // Start and end of variable column k (Jet 4 reads the table in place; Jet 3 uses offsets_).
+  bool varExtent(uint16_t k, size_t& start, size_t& end) const;
+
   bool isPresent(uint16_t number) const {
     return number < columnCount_ && (nullMask_.u8Unchecked(number / 8) >> (number % 8) & 1);
   }
@@ -43,7 +46,9 @@ class RowLayout {
   uint16_t countSize_ = 0;
   uint16_t varCount_ = 0;
   size_t fixedEnd_ = 0;            // the first byte that cannot belong to the fixed area
-  std::vector<uint16_t> offsets_;  // varCount_ + 1 entries, the last one is EOD
+  size_t countPos_ = 0;            // where the var count sits; Jet 4 offsets are read back from it
+  bool offsetsInTable_ = false;    // Jet 4: offsets read in place, on demand
+  std::vector<uint16_t> offsets_;  // Jet 3: varCount_ + 1 entries, the last one is EOD
 };
 
 }  // namespace mdb::internal

@@ -8,11 +8,12 @@ namespace {
 constexpr int kMaxOverflowHops = 8;
 }  // namespace
 
-RowReader::RowReader(const TableState& table) : table_(table) {}
+RowReader::RowReader(const TableState& table)
+    : table_(table), tableWhere_("table " + table.entry.name), overflowWhere_(tableWhere_ + " overflow") {}
 
 Result<const std::vector<uint32_t>*> RowReader::pages() {
   if (!pagesRead_) {
-    auto map = UsageMap::read(channel(), table_.definition.ownedPages, "table " + table_.entry.name);
+    auto map = UsageMap::read(channel(), table_.definition.ownedPages, tableWhere_);
     if (!map) return map.status();
     pages_ = std::move(map->pages);
     pagesRead_ = true;
@@ -39,7 +40,7 @@ Status RowReader::resolve(const DataPage& page, uint16_t slotIndex, ByteView& ro
     if (target.page == 0 || !ch.isValidPage(target.page))
       return ch.corrupt(here, "overflow row points at page " + std::to_string(target.page) + " outside the file");
     MDB_TRY(ch.readPage(target.page, overflowBuffer_));
-    auto targetPage = DataPage::parse(ch, target.page, overflowBuffer_, "table " + table_.entry.name + " overflow");
+    auto targetPage = DataPage::parse(ch, target.page, overflowBuffer_, overflowWhere_);
     if (!targetPage) return targetPage.status();
     if (target.row >= targetPage->rowCount())
       return ch.corrupt(where(target.page), "overflow target row " + std::to_string(target.row) + " does not exist");
@@ -60,7 +61,7 @@ Result<ByteView> RowReader::rowAt(RowId id) {
   const PageChannel& ch = channel();
   if (!ch.isValidPage(id.page)) return ch.corrupt(where(id.page), "page number past the end of the file");
   MDB_TRY(ch.readPage(id.page, pageBuffer_));
-  auto page = DataPage::parse(ch, id.page, pageBuffer_, "table " + table_.entry.name);
+  auto page = DataPage::parse(ch, id.page, pageBuffer_, tableWhere_);
   if (!page) return page.status();
   if (page->owner() != table_.definition.firstPage || id.slot >= page->rowCount())
     return Status::error(ErrorCode::NotFound, ch.fileName() + ": " + where(id.page) + ": no row " +

@@ -39,6 +39,8 @@ class RowReader {
   Status resolve(const DataPage& page, uint16_t slot, ByteView& row, bool& live);
 
   const TableState& table_;
+  std::string tableWhere_;     // "table NAME", for messages
+  std::string overflowWhere_;  // "table NAME overflow"
   bool pagesRead_ = false;
   std::vector<uint32_t> pages_;
   std::vector<uint8_t> pageBuffer_;
@@ -55,11 +57,15 @@ Status RowReader::forEachRow(Visit&& visit) {
     // The owned-pages map lists only this table's data pages; a page that has become something
     // else (freed, reused) holds none of its rows.
     if (pageBuffer_[0] != kPageData) continue;
-    auto page = DataPage::parse(ch, pageNumber, pageBuffer_, "table " + table_.entry.name);
+    auto page = DataPage::parse(ch, pageNumber, pageBuffer_, tableWhere_);
     if (!page) return page.status();
     if (page->owner() != table_.definition.firstPage) continue;
     for (uint16_t s = 0; s < page->rowCount(); ++s) {
       ByteView row;
+      if (page->plainRow(s, row)) {
+        if (!visit(RowId{pageNumber, s}, row)) return Status::ok();
+        continue;
+      }
       bool live = false;
       MDB_TRY(resolve(*page, s, row, live));
       if (!live) continue;

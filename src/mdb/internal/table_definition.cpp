@@ -187,11 +187,13 @@ Result<TableDefinition> TableDefinition::read(const PageChannel& channel, const 
 
   // The long-value column maps: (column, owned map, free map) until column 0xFFFF. Older files may
   // end the definition before the list; its absence is not an error.
-  while (r.need(2)) {
+  // The list ends with column 0xFFFF, and never past the definition's stated length.
+  size_t end = std::min<size_t>(stream.size(), t.length);
+  while (r.position() + 2 <= end && r.need(2)) {
     ByteView colBytes = r.take(2);
     uint16_t col = colBytes.u16Unchecked(0);
     if (col == 0xFFFF) break;
-    if (!r.need(8)) break;
+    if (r.position() + 8 > end || !r.need(8)) break;
     ByteView m = r.take(8);
     t.longValueMaps.push_back({col, RowPointer::fromDword(m.u32Unchecked(0)), RowPointer::fromDword(m.u32Unchecked(4))});
     if (t.longValueMaps.size() > t.columnCount) return channel.corrupt(here, "more long-value maps than columns");

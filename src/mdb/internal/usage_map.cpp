@@ -38,7 +38,8 @@ Result<UsageMap> UsageMap::read(const PageChannel& channel, RowPointer location,
     return channel.corrupt(here, "usage map page is not in the file");
   std::vector<uint8_t> holder;
   MDB_TRY(channel.readPage(location.page, holder));
-  auto page = DataPage::parse(channel, location.page, holder, where + ", usage map");
+  std::string holderWhere = where + ", usage map";
+  auto page = DataPage::parse(channel, location.page, holder, holderWhere);
   if (!page) return page.status();
   if (location.row >= page->rowCount()) return channel.corrupt(here, "usage map row does not exist");
   auto slot = page->slot(location.row);
