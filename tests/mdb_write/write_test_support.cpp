@@ -64,7 +64,7 @@ bool haveMdbTools() {
 }
 
 std::vector<std::vector<std::string>> mdbExport(const std::string& file, const std::string& table) {
-  std::string out = run("mdb-export -H -Q -d '\x1f' -R '\x1e' -0 '<NULL>' -b hex -D '%Y-%m-%d %H:%M:%S' '" + file +
+  std::string out = run("mdb-export -H -Q -d '\x1f' -R '\x1e' -0 '<NULL>' -b hex -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' '" + file +
                         "' '" + table + "' 2>/dev/null");
   std::vector<std::vector<std::string>> rows;
   size_t start = 0;

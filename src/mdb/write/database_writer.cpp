@@ -265,7 +265,16 @@ Result<RowPointer> DatabaseWriter::placeRow(TableState& t, const std::vector<uin
 Result<int32_t> DatabaseWriter::insert(std::string_view name, const FieldValues& values) {
   auto tr = table(name, true);
   if (!tr) return tr.status();
-  TableState& t = **tr;
+  return insertRow(**tr, values);
+}
+
+Result<int32_t> DatabaseWriter::insertSystemRow(std::string_view name, const FieldValues& values) {
+  auto tr = table(name, false);
+  if (!tr) return tr.status();
+  return insertRow(**tr, values);
+}
+
+Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& values) {
   const auto& cols = t.layout.columns;
   std::vector<std::optional<Value>> given(cols.size());
   for (const auto& [colName, v] : values) {
@@ -321,11 +330,27 @@ Result<int32_t> DatabaseWriter::insert(std::string_view name, const FieldValues&
 Result<bool> DatabaseWriter::matches(TableState& t, std::span<const uint8_t> bytes,
                                      const std::vector<std::pair<size_t, Value>>& where) {
   if (where.empty()) return true;
-  auto full = decodeFull(t, bytes);
-  if (!full) return full.status();
-  for (const auto& [i, v] : where) {
-    const Value& have = (*full)[i];
-    if (isNull(v) ? !isNull(have) : !sameValue(have, v)) return false;
+  // Only the columns the conditions name are decoded: a scan for one id must not read every memo.
+  auto raw = decodeRow(pages_->layout(), t.layout, bytes);
+  if (!raw) return raw.status();
+  for (const auto& [i, want] : where) {
+    const ColumnLayout& c = t.layout.columns[i];
+    const RawField& f = (*raw)[i];
+    if (f.isNull) {
+      if (!isNull(want)) return false;
+      continue;
+    }
+    if (isNull(want)) return false;
+    Result<Value> have = Value();
+    if (c.isLongValue()) {
+      auto content = readLongValue(*pages_, f.bytes);
+      if (!content) return content.status();
+      have = decodeLongValue(c, *content, textRules());
+    } else {
+      have = decodeValue(c, f.bytes, textRules());
+    }
+    if (!have) return have.status();
+    if (!sameValue(*have, want)) return false;
   }
   return true;
 }
@@ -433,7 +458,7 @@ Result<size_t> DatabaseWriter::remove(std::string_view name, const std::vector<C
   TableState& t = **tr;
   auto conds = resolve(file_->name(), t.layout, t.name, where);
   if (!conds) return conds.status();
-  std::vector<RowPointer> hits;
+  std::vector<RowLocation> hits;
   Status inner;
   Status st = scanTable(*pages_, *allocator_, t.layout, [&](const RowLocation& loc, std::span<const uint8_t> b) {
     auto m = matches(t, b, *conds);
@@ -441,15 +466,19 @@ Result<size_t> DatabaseWriter::remove(std::string_view name, const std::vector<C
       inner = m.status();
       return false;
     }
-    if (*m) hits.push_back(loc.header);
+    if (*m) hits.push_back(loc);
     return true;
   });
   if (!st.isOk()) return st;
   if (!inner.isOk()) return inner;
-  for (RowPointer p : hits) {
-    auto page = pages_->modify(p.page, PageRole::Data);
-    if (!page) return page.status();
-    DataPage(**page, pages_->layout()).setFlags(p.row, kRowDeleted | kRowOverflow);
+  for (const RowLocation& loc : hits) {
+    // A moved row's body is marked deleted too: readers that walk slots without following
+    // overflow pointers (mdbtools) would otherwise still list it.
+    for (RowPointer p : {loc.header, loc.body}) {
+      auto page = pages_->modify(p.page, PageRole::Data);
+      if (!page) return page.status();
+      DataPage(**page, pages_->layout()).setFlags(p.row, kRowDeleted | kRowOverflow);
+    }
     // The page has no more room than before (deleted bytes are not free), so the maps stay.
   }
   if (!hits.empty()) {

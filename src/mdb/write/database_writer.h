@@ -79,6 +79,9 @@ class DatabaseWriter {
   TextRules textRules() const { return TextRules{facts_.jet4, facts_.codePage}; }
   // Forgets cached catalog knowledge (after a table was created in this transaction).
   void catalogChanged() { catalog_.reset(); }
+  // For the table creator only: appends a row to a system table (the catalog) without the
+  // refusals that protect system and indexed tables; the caller rebuilds the indexes itself.
+  Result<int32_t> insertSystemRow(std::string_view table, const FieldValues& values);
 
  private:
   struct TableState {
@@ -104,6 +107,7 @@ class DatabaseWriter {
   // Opens a table; forWrite adds the refusals (system table, index, unknown type).
   Result<TableState*> table(std::string_view name, bool forWrite);
   Status refuse(const std::string& table, const std::string& why) const;
+  Result<int32_t> insertRow(TableState& t, const FieldValues& values);
   Result<std::vector<uint8_t>> encodeField(TableState& t, size_t column, const Value& v);
   Result<RowPointer> placeRow(TableState& t, const std::vector<uint8_t>& row, uint16_t extraFlags = 0);
   Result<std::vector<Value>> decodeFull(TableState& t, std::span<const uint8_t> bytes);

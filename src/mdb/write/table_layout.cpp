@@ -102,6 +102,7 @@ Result<TableLayout> readTableLayout(PageTransaction& pages, uint32_t tdefPage, u
     if (L.jet4) {
       col.precision = d[11];
       col.scale = d[12];
+      col.sortVersion = d[14];
       col.extraFlags = d[L.colExtraFlags];
     } else {
       col.codePage = get16(d + L.colCodePage);
@@ -140,8 +141,22 @@ Result<TableLayout> readTableLayout(PageTransaction& pages, uint32_t tdefPage, u
       return corrupt("column " + col.name + " has a variable slot past the variable column count");
   }
 
-  // Index blocks and names: skipped, but walked so the long-value map list after them is found.
-  c.pos += size_t{t.realIndexes} * L.realIndexBlockSize;
+  for (uint32_t i = 0; i < t.realIndexes; ++i) {
+    if (!c.need(L.realIndexBlockSize)) return corrupt("index blocks run past its end");
+    const uint8_t* b = s + c.pos + (L.jet4 ? 4 : 0);
+    RealIndexLayout ri;
+    for (int k = 0; k < 10; ++k) {
+      uint16_t number = get16(b + 3 * k);
+      if (number != 0xFFFF) ri.columns.emplace_back(number, (b[3 * k + 2] & 0x01) != 0);
+    }
+    ri.usageMap = RowPointer::fromStored(get32(b + 30));
+    ri.rootPage = get32(b + 34);
+    ri.flags = s[c.pos + (L.jet4 ? 46 : 38)];
+    ri.statsOffset = L.tdefVariablePart + size_t{i} * L.realIndexStatSize;
+    t.realIndexBlocks.push_back(ri);
+    c.pos += L.realIndexBlockSize;
+  }
+  // Logical index blocks and names: walked so the long-value map list after them is found.
   c.pos += size_t{t.logicalIndexes} * L.logicalIndexBlockSize;
   for (uint32_t i = 0; i < t.logicalIndexes; ++i) {
     size_t len;

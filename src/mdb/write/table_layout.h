@@ -24,6 +24,7 @@ struct ColumnLayout {
   uint8_t flags = 0;
   uint8_t extraFlags = 0;  // Jet 4: 0x01 compressed unicode allowed
   uint16_t sortOrder = 0;
+  uint8_t sortVersion = 0;  // Jet 4: 0 General legacy, 1 General
   uint16_t codePage = 0;  // Jet 3
   uint8_t precision = 0;  // Jet 4 Numeric
   uint8_t scale = 0;
@@ -42,6 +43,15 @@ struct LongValueMaps {
   RowPointer free;
 };
 
+// One physical index (B-tree) as its definition block describes it.
+struct RealIndexLayout {
+  std::vector<std::pair<uint16_t, bool>> columns;  // column number, ascending
+  RowPointer usageMap;
+  uint32_t rootPage = 0;
+  uint8_t flags = 0;
+  size_t statsOffset = 0;  // in the first TDEF page: this index's statistics block
+};
+
 struct TableLayout {
   uint32_t tdefPage = 0;
   std::vector<uint32_t> pages;  // first page and continuations
@@ -56,6 +66,7 @@ struct TableLayout {
   RowPointer freeMap;
   std::vector<ColumnLayout> columns;  // by column number
   std::vector<LongValueMaps> longValueMaps;
+  std::vector<RealIndexLayout> realIndexBlocks;
 
   const ColumnLayout* column(std::string_view name) const;  // case-insensitive (ASCII)
   const LongValueMaps* mapsFor(uint16_t columnNumber) const;

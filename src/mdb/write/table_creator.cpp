@@ -1,0 +1,317 @@
+#include "mdb/write/table_creator.h"
+
+#include <chrono>
+#include <cmath>
+#include <set>
+
+#include "mdb/write/catalog_index.h"
+#include "mdb/write/catalog_rows.h"
+#include "mdb/write/data_page.h"
+#include "mdb/write/database_writer.h"
+#include "mdb/write/property_blob.h"
+#include "mdb/write/text_encoding.h"
+
+namespace mdb::write {
+
+namespace {
+
+uint16_t fixedSize(ColumnType t) {
+  switch (t) {
+    case ColumnType::Boolean: return 1;  // stored in the null mask; Access still records 1
+    case ColumnType::Byte: return 1;
+    case ColumnType::Integer: return 2;
+    case ColumnType::Long: return 4;
+    case ColumnType::Currency: return 8;
+    case ColumnType::Single: return 4;
+    case ColumnType::Double: return 8;
+    case ColumnType::DateTime: return 8;
+    case ColumnType::Guid: return 16;
+    case ColumnType::Numeric: return 17;
+    default: return 0;
+  }
+}
+
+bool isFixedType(ColumnType t) { return fixedSize(t) != 0; }
+
+// Names compare as Access compares them for uniqueness here: ASCII letters without case.
+std::u16string foldAscii(const std::string& utf8) {
+  std::u16string s = utf8ToUtf16(utf8);
+  for (auto& ch : s)
+    if (ch < 0x80) ch = static_cast<char16_t>(std::tolower(ch));
+  return s;
+}
+
+// Today as Access stores a Date/Time, to the second.
+double nowAsAccessDate() {
+  using namespace std::chrono;
+  double seconds = static_cast<double>(duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch()).count());
+  return std::floor(seconds) / 86400.0 + 25569.0;  // 1970-01-01 is day 25569
+}
+
+Status invalid(const std::string& file, const std::string& table, const std::string& why) {
+  return Status::error(ErrorCode::InvalidArgument, file + ": table " + table + ": " + why);
+}
+
+}  // namespace
+
+std::string defaultExpression(const Value& v) {
+  if (auto s = std::get_if<std::string>(&v)) {
+    std::string out = "\"";
+    for (char c : *s) {
+      out.push_back(c);
+      if (c == '"') out.push_back('"');
+    }
+    return out + "\"";
+  }
+  if (auto b = std::get_if<bool>(&v)) return *b ? "Yes" : "No";
+  if (auto d = std::get_if<double>(&v)) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", *d);
+    return buf;
+  }
+  return describeValue(v);
+}
+
+Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& spec) {
+  PageTransaction& pages = writer.pages();
+  PageAllocator& allocator = writer.allocator();
+  const JetLayout& L = pages.layout();
+  const HeaderFacts& facts = writer.facts();
+  const std::string& file = writer.fileName();
+
+  // Check the whole request before touching a page.
+  if (spec.name.empty() || spec.name.size() > 64) return invalid(file, spec.name, "a table name has 1 to 64 characters");
+  if (spec.columns.empty()) return invalid(file, spec.name, "a table needs at least one column");
+  if (spec.columns.size() > 255) return invalid(file, spec.name, "a table has at most 255 columns");
+  auto existing = writer.tableNames();
+  if (!existing) return existing.status();
+  for (const auto& n : *existing)
+    if (foldAscii(n) == foldAscii(spec.name))
+      return Status::error(ErrorCode::Refused, file + ": table " + spec.name + ": a table of that name exists");
+  std::set<std::u16string> seen;
+  int autoNumbers = 0;
+  for (const auto& c : spec.columns) {
+    if (c.name.empty() || c.name.size() > 64) return invalid(file, spec.name, "a column name has 1 to 64 characters");
+    if (!seen.insert(foldAscii(c.name)).second) return invalid(file, spec.name, "column " + c.name + " appears twice");
+    if (c.autoNumber && c.type != ColumnType::Long) return invalid(file, spec.name, "only a Long column can be an AutoNumber");
+    if (c.autoNumber) ++autoNumbers;
+    if (c.type == ColumnType::Text && c.size > 255) return invalid(file, spec.name, "a Text column holds at most 255 characters");
+    if (c.type == ColumnType::Binary && c.size > 255) return invalid(file, spec.name, "a Binary column holds at most 255 bytes");
+    if (c.type == ColumnType::Numeric && (!facts.jet4 || c.precision == 0 || c.precision > 28 || c.scale > c.precision))
+      return invalid(file, spec.name, "column " + c.name + ": Numeric needs Jet 4 and 1 <= scale <= precision <= 28");
+    switch (c.type) {
+      case ColumnType::Boolean: case ColumnType::Byte: case ColumnType::Integer: case ColumnType::Long:
+      case ColumnType::Currency: case ColumnType::Single: case ColumnType::Double: case ColumnType::DateTime:
+      case ColumnType::Binary: case ColumnType::Text: case ColumnType::Ole: case ColumnType::Memo:
+      case ColumnType::Guid: case ColumnType::Numeric: break;
+      default: return invalid(file, spec.name, "column " + c.name + " has a type the writer cannot create");
+    }
+  }
+  if (autoNumbers > 1) return invalid(file, spec.name, "a table has at most one AutoNumber column");
+  if (!facts.jet4) {
+    auto encoded = encodeCodePage(spec.name, facts.codePage);
+    if (!encoded) return invalid(file, spec.name, "the name: " + encoded.status().message());
+  }
+
+  // Column layout: numbers in the given order, fixed columns packed in that order.
+  TableLayout layout;
+  uint16_t fixedOffset = 0, varIndex = 0;
+  for (size_t i = 0; i < spec.columns.size(); ++i) {
+    const ColumnSpec& s = spec.columns[i];
+    ColumnLayout c;
+    c.name = s.name;
+    c.type = static_cast<uint8_t>(s.type);
+    c.number = static_cast<uint16_t>(i);
+    c.sortOrder = facts.sortOrder ? facts.sortOrder : 1033;
+    c.sortVersion = facts.sortVersion;
+    c.codePage = facts.codePage;
+    c.flags = 0x02;
+    if (isFixedType(s.type)) {
+      c.flags |= 0x01;
+      c.length = fixedSize(s.type);
+      c.fixedOffset = fixedOffset;
+      if (s.type != ColumnType::Boolean) fixedOffset = static_cast<uint16_t>(fixedOffset + c.length);
+      if (s.autoNumber) c.flags |= 0x04;
+      if (s.type == ColumnType::Numeric) {
+        c.precision = s.precision;
+        c.scale = s.scale;
+      }
+    } else {
+      c.varIndex = varIndex++;
+      uint16_t size = s.size ? s.size : 255;
+      if (s.type == ColumnType::Text) c.length = facts.jet4 ? static_cast<uint16_t>(2 * size) : size;
+      else if (s.type == ColumnType::Binary) c.length = size;
+      else c.length = 0;
+      if (facts.jet4 && (s.type == ColumnType::Text || s.type == ColumnType::Memo)) c.extraFlags = 0x01;
+    }
+    layout.columns.push_back(c);
+  }
+  layout.maxColumns = static_cast<uint16_t>(spec.columns.size());
+  layout.varColumns = varIndex;
+  layout.tableType = 'N';
+
+  // Pages: the definition, and the holder of its usage maps.
+  auto tdefPage = allocator.newPage(PageRole::TableDefinition, {});
+  if (!tdefPage) return tdefPage.status();
+  auto holderPage = allocator.newPage(PageRole::UsageMap, {});
+  if (!holderPage) return holderPage.status();
+  {
+    auto holder = pages.modify(*holderPage, PageRole::UsageMap);
+    if (!holder) return holder.status();
+    DataPage::initialise(**holder, L, 0);
+    DataPage dp(**holder, L);
+    std::vector<uint8_t> emptyMap(5 + L.inlineMapBytes, 0);
+    size_t maps = 2;
+    for (const auto& c : layout.columns)
+      if (c.isLongValue()) maps += 2;
+    if (maps * (emptyMap.size() + 2) > L.emptyPageFree())
+      return invalid(file, spec.name, "too many Memo/OLE columns for one map page");
+    for (size_t i = 0; i < maps; ++i) dp.append(emptyMap);
+  }
+  layout.ownedMap = RowPointer{*holderPage, 0};
+  layout.freeMap = RowPointer{*holderPage, 1};
+  uint8_t nextMapRow = 2;
+  for (const auto& c : layout.columns)
+    if (c.isLongValue()) {
+      layout.longValueMaps.push_back(LongValueMaps{c.number, RowPointer{*holderPage, nextMapRow},
+                                                   RowPointer{*holderPage, static_cast<uint8_t>(nextMapRow + 1)}});
+      nextMapRow = static_cast<uint8_t>(nextMapRow + 2);
+    }
+
+  // The definition stream.
+  std::vector<uint8_t> t(L.tdefVariablePart, 0);
+  t[0] = 0x02;
+  t[1] = 0x01;
+  if (!L.jet4) {
+    t[2] = 'V';
+    t[3] = 'C';
+  } else {
+    put32(&t[12], 1625);
+    t[24] = 1;  // lets AutoNumber work, set in every Access file
+  }
+  t[L.tdefTableType] = 'N';
+  put16(&t[L.tdefMaxColumns], layout.maxColumns);
+  put16(&t[L.tdefVarColumns], layout.varColumns);
+  put16(&t[L.tdefColumnCount], layout.maxColumns);
+  put32(&t[L.tdefOwnedMap], layout.ownedMap.stored());
+  put32(&t[L.tdefFreeMap], layout.freeMap.stored());
+  for (const auto& c : layout.columns) {
+    std::vector<uint8_t> d(L.columnDescriptorSize, 0);
+    d[L.colType] = c.type;
+    put16(&d[L.colNumber], c.number);
+    put16(&d[L.colVarIndex], c.varIndex);
+    put16(&d[L.colNumberAgain], c.number);
+    if (L.jet4) {
+      put32(&d[1], 1625);
+      if (c.type == static_cast<uint8_t>(ColumnType::Numeric)) {
+        d[11] = c.precision;
+        d[12] = c.scale;
+      } else {
+        put16(&d[L.colSortOrder], c.sortOrder);
+        d[14] = c.sortVersion;
+      }
+      d[L.colExtraFlags] = c.extraFlags;
+    } else {
+      put16(&d[7], 1);
+      put16(&d[L.colSortOrder], c.sortOrder);
+      put16(&d[L.colCodePage], c.codePage);
+    }
+    d[L.colFlags] = c.flags;
+    put16(&d[L.colFixedOffset], c.fixedOffset);
+    put16(&d[L.colLength], c.length);
+    t.insert(t.end(), d.begin(), d.end());
+  }
+  for (const auto& c : layout.columns) {
+    std::vector<uint8_t> name;
+    if (L.jet4) {
+      name = encodeJet4Text(utf8ToUtf16(c.name), false);
+      uint8_t len[2];
+      put16(len, static_cast<uint16_t>(name.size()));
+      t.insert(t.end(), len, len + 2);
+    } else {
+      auto encoded = encodeCodePage(c.name, facts.codePage);
+      if (!encoded) return invalid(file, spec.name, "column " + c.name + ": " + encoded.status().message());
+      name = *encoded;
+      t.push_back(static_cast<uint8_t>(name.size()));
+    }
+    t.insert(t.end(), name.begin(), name.end());
+  }
+  for (const auto& m : layout.longValueMaps) {
+    uint8_t entry[10];
+    put16(entry, m.column);
+    put32(entry + 2, m.owned.stored());
+    put32(entry + 6, m.free.stored());
+    t.insert(t.end(), entry, entry + 10);
+  }
+  t.push_back(0xFF);
+  t.push_back(0xFF);
+  if (t.size() + (L.jet4 ? 8 : 0) > L.pageSize)
+    return invalid(file, spec.name, "the definition does not fit one page; use fewer or shorter-named columns");
+  put32(&t[8], static_cast<uint32_t>(t.size()));
+  if (L.jet4) put16(&t[2], static_cast<uint16_t>(L.pageSize - t.size() - 8));
+  {
+    auto page = pages.modify(*tdefPage, PageRole::TableDefinition);
+    if (!page) return page.status();
+    std::copy(t.begin(), t.end(), (*page)->begin());
+  }
+
+  // Properties Access enforces but the definition does not hold.
+  PropertyBlob blob;
+  blob.jet4 = facts.jet4;
+  blob.codePage = facts.codePage;
+  for (const auto& c : spec.columns) {
+    PropertyBlock block;
+    block.name = c.name;
+    if (c.required) {
+      Property p = boolProperty(true);
+      p.flags = 1;
+      block.properties.emplace_back("Required", p);
+    }
+    if (c.defaultValue && !isNull(*c.defaultValue)) {
+      Property p = textProperty(defaultExpression(*c.defaultValue), facts.jet4, facts.codePage);
+      p.type = 12;  // Access stores the expression as a memo
+      p.flags = 1;
+      block.properties.emplace_back("DefaultValue", p);
+    }
+    if (!block.properties.empty()) blob.blocks.push_back(std::move(block));
+  }
+  FieldValues catalogRow;
+  catalogRow.emplace_back("Id", Value(static_cast<int32_t>(*tdefPage)));
+  catalogRow.emplace_back("ParentId", Value(kTablesContainerId));
+  catalogRow.emplace_back("Name", Value(spec.name));
+  catalogRow.emplace_back("Type", Value(static_cast<int16_t>(kObjectTypeTable)));
+  catalogRow.emplace_back("DateCreate", Value(DateTime{nowAsAccessDate()}));
+  catalogRow.emplace_back("DateUpdate", Value(DateTime{nowAsAccessDate()}));
+  catalogRow.emplace_back("Flags", Value(int32_t{0}));
+  if (!blob.blocks.empty()) {
+    auto bytes = buildPropertyBlob(blob);
+    if (!bytes) return bytes.status();
+    catalogRow.emplace_back("LvProp", Value(Bytes(*bytes)));
+  }
+  // The owner SID is masked per database; new objects take the one the database object carries.
+  auto catalogColumns = writer.columns("MSysObjects");
+  if (!catalogColumns) return catalogColumns.status();
+  auto catalogRows = writer.rows("MSysObjects");
+  if (!catalogRows) return catalogRows.status();
+  int ownerAt = -1, nameAt = -1;
+  for (size_t i = 0; i < catalogColumns->size(); ++i) {
+    if ((*catalogColumns)[i].name == "Owner") ownerAt = static_cast<int>(i);
+    if ((*catalogColumns)[i].name == "Name") nameAt = static_cast<int>(i);
+  }
+  if (ownerAt >= 0 && nameAt >= 0)
+    for (const auto& r : *catalogRows)
+      if (auto n = std::get_if<std::string>(&r[nameAt]); n && *n == "MSysDb" && !isNull(r[ownerAt]))
+        catalogRow.emplace_back("Owner", r[ownerAt]);
+  // Keep only the columns this catalog has (Jet 3 and Jet 4 catalogs differ slightly).
+  FieldValues present;
+  for (auto& [n, v] : catalogRow)
+    for (const auto& c : *catalogColumns)
+      if (c.name == n) present.emplace_back(n, v);
+  auto inserted = writer.insertSystemRow("MSysObjects", present);
+  if (!inserted) return inserted.status();
+  MDB_TRY(rebuildCatalogIndexes(pages, allocator, writer.textRules(), facts.sortOrder, facts.sortVersion));
+  writer.catalogChanged();
+  return *tdefPage;
+}
+
+}  // namespace mdb::write
