@@ -1,7 +1,9 @@
 #include "registers/register_window.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -230,6 +232,8 @@ void RegisterWindow::placeControls() {
 void RegisterWindow::connectControls() {
   // Only a choice from the list runs the school selection; typing into the chooser runs nothing.
   connect(combo1_, &QComboBox::activated, this, [this](int index) { selectSchool(index); });
+  // Qt's editable combo box would choose the entry whose name was typed when Enter is pressed.
+  combo1_->lineEdit()->installEventFilter(this);
   for (DigitBox* box : {day_, month_, year_})
     connect(box, &QLineEdit::textChanged, this, [this] { dateChanged(); });
   connect(command_[0], &QPushButton::clicked, this, [this] { addTicked(); });
@@ -237,6 +241,14 @@ void RegisterWindow::connectControls() {
   connect(command_[2], &QPushButton::clicked, this, [this] { openHistory(); });
   connect(command_[3], &QPushButton::clicked, this, [this] { removeTicked(); });
   connect(list3_, &CheckList::rowClicked, this, [this](int row) { showDetails(row); });
+}
+
+bool RegisterWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == combo1_->lineEdit() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 bool RegisterWindow::load() {

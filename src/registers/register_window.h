@@ -47,6 +47,9 @@ class RegisterWindow : public QWidget {
 
   const RegisterSession& session() const { return session_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void buildControls();
   void placeControls();

@@ -207,8 +207,10 @@ TEST_F(RegisterWindowTest, ChoosingTheThirdSchoolMakesItsFileTheActiveOne) {
   // Typing into the chooser runs nothing.
   const int before = schoolOpens("1") + schoolOpens("7");
   chooser->lineEdit()->selectAll();
-  apptest::typeText(chooser->lineEdit(), u("ثانوية"));
-  EXPECT_EQ(schoolOpens("1") + schoolOpens("7"), before);
+  apptest::typeText(chooser->lineEdit(), u("ثانوية الفاروق"));
+  QTest::keyClick(chooser->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(chooser->currentIndex(), 0);
+  EXPECT_EQ(schoolOpens("1") + schoolOpens("7"), before) << "typing a school's name and Enter choose nothing";
   EXPECT_EQ(program.active().schoolDatabasePath(), apptest::schoolPath("1"));
 
   // Choosing from the list: the popup's third row.
