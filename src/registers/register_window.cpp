@@ -253,7 +253,7 @@ bool RegisterWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool RegisterWindow::load() {
   loading_ = true;
-  lastLoadError_.clear();
+  loadErrorShown_ = false;
   mdb::Result<LoadOutcome> loaded = session_.load();
   if (!loaded) {
     reportError(loaded.status(), data::SchoolFiles(context_.folder).registryPath());
@@ -303,10 +303,16 @@ DateBoxes RegisterWindow::dateBoxes() const {
 
 void RegisterWindow::showRoster(const RosterView& view) {
   const Roster& roster = session_.roster();
+  auto texts = [](const std::vector<std::string>& strings) {
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(strings.size()));
+    for (const std::string& s : strings) out.append(QString::fromStdString(s));
+    return out;
+  };
   list4_->clear();
+  list4_->addItems(texts(roster.numbers));
   list5_->clear();
-  for (const std::string& number : roster.numbers) list4_->addItem(QString::fromStdString(number));
-  for (const std::string& name : roster.names) list5_->addItem(QString::fromStdString(name));
+  list5_->addItems(texts(roster.names));
   list2_->setNames(view.present);
   list3_->setNames(view.recorded);
   counters_[0]->setText(QString::fromStdString(view.presentCount));
@@ -385,9 +391,11 @@ void RegisterWindow::openHistory() {
 void RegisterWindow::reportError(const mdb::Status& status, const std::string& file) {
   std::string text = status.message();
   if (!file.empty() && text.find(file) == std::string::npos) text += "\n" + file;
+  // A load meets one failure at every step after it (the school choice, each date box, the
+  // closing refresh); the operator is told once.
   if (loading_) {
-    if (text == lastLoadError_) return;
-    lastLoadError_ = text;
+    if (loadErrorShown_) return;
+    loadErrorShown_ = true;
   }
   QMessageBox box(QMessageBox::Critical, qs("خطأ"),
                   qs("تعذر إكمال العملية على الملف:") + QLatin1Char('\n') +

@@ -73,7 +73,7 @@ class RegisterWindow : public QWidget {
   RegisterSession session_;
   // While loading, one failure would otherwise be reported once per step that meets it.
   bool loading_ = false;
-  std::string lastLoadError_;
+  bool loadErrorShown_ = false;
 
   QLabel* image1_ = nullptr;
   QComboBox* combo1_ = nullptr;

@@ -13,13 +13,17 @@ CheckList::CheckList(QWidget* parent) : QListWidget(parent) {
 }
 
 void CheckList::setNames(const std::vector<std::string>& names) {
+  // Rebuilt on every keystroke in a date box, so without a repaint per row.
+  setUpdatesEnabled(false);
   clear();
   for (const std::string& name : names) {
-    auto* item = new QListWidgetItem(QString::fromStdString(name), this);
+    auto* item = new QListWidgetItem(QString::fromStdString(name));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
+    addItem(item);
   }
   setCurrentRow(-1);
+  setUpdatesEnabled(true);
 }
 
 bool CheckList::isTicked(int row) const {
