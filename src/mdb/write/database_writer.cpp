@@ -116,6 +116,9 @@ Result<DatabaseWriter::TableState*> DatabaseWriter::table(std::string_view name,
   const TableRef* ref = nullptr;
   for (const auto& r : **cat)
     if (equalNoCase(r.name, name)) ref = &r;
+  // The catalog is found by its fixed page even before it lists itself (a database being made).
+  TableRef catalogRef{"MSysObjects", kCatalogPage, {}, true};
+  if (!ref && equalNoCase(name, "MSysObjects")) ref = &catalogRef;
   if (!ref) return Status::error(ErrorCode::NotFound, file_->name() + ": no table named " + std::string(name));
   TableState* state = nullptr;
   if (auto it = tables_.find(ref->tdefPage); it != tables_.end()) {

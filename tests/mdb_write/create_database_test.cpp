@@ -1,0 +1,131 @@
+// New Jet 4 and Jet 3 (code page 1256) databases with Arabic tables: the engine's reader, its
+// integrity check and mdbtools read back exactly what was written.
+#include <gtest/gtest.h>
+
+#include "mdb/database.h"
+#include "mdb/write/database_creator.h"
+#include "mdb/write/database_writer.h"
+#include "mdb/write/table_creator.h"
+#include "write_test_support.h"
+
+namespace mdb::write {
+namespace {
+
+using testing::TempCopy;
+
+struct Format {
+  bool jet4;
+  uint16_t codePage;
+};
+
+class NewDatabaseTest : public ::testing::TestWithParam<Format> {};
+
+TEST_P(NewDatabaseTest, ArabicTableReadsBackInEveryReader) {
+  const Format f = GetParam();
+  TempCopy dir;
+  std::string path = dir.dir() + "/REP3.mdb";
+  ASSERT_TRUE(createDatabase(path, NewDatabase{f.jet4, f.codePage}).isOk());
+  EXPECT_EQ(createDatabase(path, NewDatabase{f.jet4, f.codePage}).code(), ErrorCode::Refused);
+
+  std::vector<std::vector<Value>> expected;
+  {
+    auto w = DatabaseWriter::open(path);
+    ASSERT_TRUE(w.isOk()) << w.status().message();
+    EXPECT_EQ((*w)->facts().jet4, f.jet4);
+    EXPECT_EQ((*w)->facts().codePage, f.codePage);
+    TableSpec spec;
+    spec.name = "em_takhir";
+    ColumnSpec serial;
+    serial.name = "serial";
+    serial.type = ColumnType::Long;
+    serial.autoNumber = true;
+    ColumnSpec name;
+    name.name = "الاسم";
+    name.type = ColumnType::Text;
+    name.size = 40;
+    name.required = true;
+    ColumnSpec day;
+    day.name = "tdate";
+    day.type = ColumnType::DateTime;
+    ColumnSpec minutes;
+    minutes.name = "mint";
+    minutes.type = ColumnType::Integer;
+    minutes.defaultValue = Value(int32_t{0});
+    ColumnSpec note;
+    note.name = "ملاحظة";
+    note.type = ColumnType::Memo;
+    spec.columns = {serial, name, day, minutes, note};
+    auto created = createTable(**w, spec);
+    ASSERT_TRUE(created.isOk()) << created.status().message();
+    for (int i = 0; i < 300; ++i) {
+      std::string n = "معلم رقم " + std::to_string(i);
+      std::string memo = i % 10 == 0 ? std::string(2500, 'x') + "ـ" : "تأخر صباحا";
+      FieldValues v{{"الاسم", Value(n)}, {"tdate", Value(DateTime{45600.0 + i})}, {"ملاحظة", Value(memo)}};
+      if (i % 3 == 0) v.emplace_back("mint", Value(int16_t(i)));
+      auto id = (*w)->insert("em_takhir", v);
+      ASSERT_TRUE(id.isOk()) << id.status().message();
+      expected.push_back({Value(int32_t(i + 1)), Value(n), Value(DateTime{45600.0 + i}),
+                          Value(int16_t(i % 3 == 0 ? i : 0)), Value(memo)});
+    }
+    ASSERT_TRUE((*w)->commit().isOk());
+  }
+
+  auto db = Database::open(path);
+  ASSERT_TRUE(db.isOk()) << db.status().message();
+  EXPECT_EQ((*db)->isJet4(), f.jet4);
+  EXPECT_EQ((*db)->tableNames(false), std::vector<std::string>{"em_takhir"});
+  auto t = (*db)->table("em_takhir");
+  ASSERT_TRUE(t.isOk()) << t.status().message();
+  auto rows = t->read();
+  ASSERT_TRUE(rows.isOk()) << rows.status().message();
+  ASSERT_EQ(rows->size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ((*rows)[i].values, expected[i]) << "row " << i;
+  auto report = (*db)->check();
+  ASSERT_TRUE(report.isOk());
+  for (const auto& p : report->problems) ADD_FAILURE() << "check: " << p;
+
+  if (!testing::haveMdbTools()) GTEST_SKIP() << "mdbtools is not installed";
+  EXPECT_EQ(testing::run("mdb-ver '" + path + "'"), f.jet4 ? "JET4\n" : "JET3\n");
+  EXPECT_EQ(testing::run("mdb-tables -1 '" + path + "'"), "em_takhir\n");
+  std::string schema = testing::run("mdb-schema '" + path + "' 2>/dev/null");
+  EXPECT_NE(schema.find("[الاسم]\t\t\tText (40)"), std::string::npos) << schema;
+  EXPECT_NE(schema.find("[ملاحظة]\t\t\tMemo/Hyperlink"), std::string::npos) << schema;
+  auto exported = testing::mdbExport(path, "em_takhir");
+  ASSERT_EQ(exported.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(exported[i][0], std::to_string(i + 1));
+    EXPECT_EQ(exported[i][1], std::get<std::string>(expected[i][1]));
+    EXPECT_EQ(exported[i][4], std::get<std::string>(expected[i][4]));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, NewDatabaseTest, ::testing::Values(Format{true, 1252}, Format{false, 1256}),
+                         [](const auto& info) { return info.param.jet4 ? std::string("Jet4") : std::string("Jet3cp1256"); });
+
+TEST(NewDatabase, Jet3RefusesTextItsCodePageCannotHoldAndWritesNothing) {
+  TempCopy dir;
+  std::string path = dir.dir() + "/latin.mdb";
+  ASSERT_TRUE(createDatabase(path, NewDatabase{false, 1252}).isOk());
+  auto w = DatabaseWriter::open(path);
+  ASSERT_TRUE(w.isOk());
+  TableSpec spec;
+  spec.name = "t";
+  ColumnSpec c;
+  c.name = "name";
+  c.type = ColumnType::Text;
+  c.size = 20;
+  spec.columns = {c};
+  ASSERT_TRUE(createTable(**w, spec).isOk());
+  ASSERT_TRUE((*w)->commit().isOk());
+  auto before = testing::fileBytes(path);
+  auto r = (*w)->insert("t", {{"name", Value(std::string("غياب"))}});
+  ASSERT_FALSE(r.isOk());
+  EXPECT_EQ(r.status().code(), ErrorCode::InvalidArgument);
+  EXPECT_NE(r.status().message().find("code page 1252"), std::string::npos) << r.status().message();
+  EXPECT_NE(r.status().message().find("table t"), std::string::npos) << r.status().message();
+  ASSERT_TRUE((*w)->commit().isOk());
+  EXPECT_EQ(testing::fileBytes(path), before);
+}
+
+}  // namespace
+}  // namespace mdb::write
