@@ -44,7 +44,7 @@ int Table::columnIndex(std::string_view name) const {
 }
 
 Result<PreparedRead> Table::prepare(const ReadRequest& request) const {
-  auto compiled = compileRead(*state_, request);
+  auto compiled = compileRead(state_, request);
   if (!compiled) return compiled.status();
   PreparedRead read;
   read.compiled_ = std::move(compiled.value());
@@ -52,13 +52,17 @@ Result<PreparedRead> Table::prepare(const ReadRequest& request) const {
 }
 
 Status Table::scan(const PreparedRead& read, const std::function<bool(const Row&)>& visit) const {
-  const PreparedRead::Compiled& c = read.compiled();
   const PageChannel& channel = *state_->database->channel;
-  if (c.table != state_.get())
+  if (!read.compiled_)
+    return Status::error(ErrorCode::InvalidArgument, channel.fileName() + ": table " + name() + ": empty prepared read");
+  const PreparedRead::Compiled& c = read.compiled();
+  // A read prepared on another Table object of the same table (same file, same definition page)
+  // is fine: it brings its own copy of the definition its column indexes refer to.
+  if (c.table->database != state_->database || c.table->definition.firstPage != state_->definition.firstPage)
     return Status::error(ErrorCode::InvalidArgument, channel.fileName() + ": table " + name() +
                                                          ": read prepared for another table");
   const JetFormat& format = channel.format();
-  const TableDefinition& def = state_->definition;
+  const TableDefinition& def = c.table->definition;
   RowReader reader(*state_);
   ValueDecoder decoder(*state_->database, "table " + name());
   RowLayout layout;

@@ -47,7 +47,8 @@ struct ReadRequest {
 };
 
 // A read compiled against one table: column names resolved, condition values converted once.
-// Reusing it for many scans saves that work.
+// Reusing it for many scans saves that work. It may be used with any Table object of the same
+// table of the same open database, while that table's definition is unchanged.
 class PreparedRead {
  public:
   PreparedRead();

@@ -108,6 +108,36 @@ TEST(FilteredRead, ProjectionOrderLimitAndRowIds) {
   EXPECT_EQ(unknown.status().code(), mdb::ErrorCode::NotFound);
 }
 
+// The data layer opens a table per action; a read prepared once must serve every opening of the
+// same table, and only that table.
+TEST(FilteredRead, PreparedReadOutlivesTheTableObjectItCameFrom) {
+  SKIP_WITHOUT_FIXTURES();
+  auto db = mdb::Database::open(mdbtest::fixture("V2000/indexTestV2000.mdb"));
+  ASSERT_TRUE(db);
+  mdb::PreparedRead prepared;
+  {
+    auto first = (*db)->table("Table1");
+    ASSERT_TRUE(first);
+    auto p = first->prepare({{"data"}, {{"otherfk2", int32_t{11}}}, 0});
+    ASSERT_TRUE(p);
+    prepared = std::move(p.value());
+  }
+  auto again = (*db)->table("Table1");
+  ASSERT_TRUE(again);
+  auto rows = again->read(prepared);
+  ASSERT_TRUE(rows) << rows.status().message();
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ(std::get<std::string>(rows->at(0).values[0]), "baz11");
+  EXPECT_EQ(std::get<std::string>(rows->at(1).values[0]), "baz11-2");
+  auto other = (*db)->table("Table2");
+  ASSERT_TRUE(other);
+  auto refused = other->read(prepared);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.status().code(), mdb::ErrorCode::InvalidArgument);
+  mdb::PreparedRead empty;
+  EXPECT_FALSE(again->read(empty));
+}
+
 TEST(FilteredRead, OverflowRowsAreReadWhereTheirHeaderRowStands) {
   SKIP_WITHOUT_FIXTURES();
   for (const char* file : {"V1997/overflowTestV1997.mdb", "V2000/overflowTestV2000.mdb"}) {

@@ -133,7 +133,9 @@ std::optional<double> jetTextToNumber(std::string_view s) {
   return negative ? -value : value;
 }
 
-Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const TableState& table, const ReadRequest& request) {
+Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const std::shared_ptr<const TableState>& tablePtr,
+                                                            const ReadRequest& request) {
+  const TableState& table = *tablePtr;
   const TableDefinition& def = table.definition;
   const std::string& file = table.database->channel->fileName();
   auto find = [&](const std::string& name) -> int {
@@ -146,7 +148,7 @@ Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const TableState& ta
   };
 
   auto c = std::make_unique<PreparedRead::Compiled>();
-  c->table = &table;
+  c->table = tablePtr;
   c->limit = request.limit;
   if (request.columns.empty()) {
     for (size_t i = 0; i < def.columns.size(); ++i) {

@@ -41,7 +41,8 @@ struct CompiledCondition {
 namespace mdb {
 
 struct PreparedRead::Compiled {
-  const internal::TableState* table = nullptr;
+  // The table it was compiled against, kept alive with it: column indexes refer to this definition.
+  std::shared_ptr<const internal::TableState> table;
   std::vector<std::string> names;
   std::vector<size_t> projection;  // indexes into the definition's columns
   std::vector<internal::CompiledCondition> conditions;
@@ -52,7 +53,8 @@ struct PreparedRead::Compiled {
 
 namespace mdb::internal {
 
-Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const TableState& table, const ReadRequest& request);
+Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const std::shared_ptr<const TableState>& table,
+                                                            const ReadRequest& request);
 
 // Scratch space reused across rows so a scan allocates nothing per row.
 struct FilterScratch {
