@@ -17,6 +17,10 @@
 namespace data {
 
 struct ColumnSpec {
+  ColumnSpec(std::string name, mdb::ColumnType type = mdb::ColumnType::Text, mdb::Value defaultValue = {},
+             int maxLength = 255)
+      : name(std::move(name)), type(type), defaultValue(std::move(defaultValue)), maxLength(maxLength) {}
+
   std::string name;
   mdb::ColumnType type = mdb::ColumnType::Text;
   mdb::Value defaultValue;  // what a row gets when the field is not written; null by default

@@ -89,7 +89,9 @@ TEST(BoxInteger, AcceptsWholeNumbersWithin16BitsOnly) {
   for (const char* bad : {"", " ", "a", "1a", "1.5", "32768", "-32769", "99999999999", "-"}) {
     auto r = boxInteger(bad);
     EXPECT_FALSE(r.isOk()) << '"' << bad << '"';
-    if (!r.isOk()) EXPECT_EQ(r.status().code(), mdb::ErrorCode::InvalidArgument);
+    if (!r.isOk()) {
+      EXPECT_EQ(r.status().code(), mdb::ErrorCode::InvalidArgument);
+    }
   }
 }
 

@@ -21,6 +21,13 @@ class AbsenceTest : public ::testing::Test {
   std::unique_ptr<RegisterSession> open() { return fx.session(RegisterKind::Absence); }
   static std::string name(const char* first) { return std::string(first) + "   "; }
   int rowCount() { return static_cast<int>(school->select({t::kAbsence, {}, {}})->rows.size()); }
+  // Empties em_gheyab, its serial field of the given type.
+  void freshAbsences(mdb::ColumnType serialType = mdb::ColumnType::Double) {
+    using mdb::ColumnType;
+    school->addTable(t::kAbsence, {{"numberh"}, {"mosalsal", serialType}, {"date_d", ColumnType::Integer},
+                                   {"date_m", ColumnType::Integer}, {"date_y", ColumnType::Integer},
+                                   {"othr", ColumnType::Integer}, {"aamderasi"}, {"remark"}});
+  }
 
   SchoolFixture fx;
   std::shared_ptr<data::MemoryStore> school;
@@ -59,10 +66,7 @@ TEST_F(AbsenceTest, ALastSerialThatIsNoSmallNumberRollsTheClickBack) {
                         {Value{32767.0}, mdb::ErrorCode::Refused},
                         {Value{32766.6}, mdb::ErrorCode::Refused}};  // rounds to 32767
   for (const Case& c : cases) {
-    school->addTable(t::kAbsence, {{"numberh"}, {"mosalsal", mdb::ColumnType::Double},
-                                   {"date_d", mdb::ColumnType::Integer}, {"date_m", mdb::ColumnType::Integer},
-                                   {"date_y", mdb::ColumnType::Integer}, {"othr", mdb::ColumnType::Integer},
-                                   {"aamderasi"}, {"remark"}});
+    freshAbsences();
     SchoolFixture::addAbsence(*school, "2", c.last, {"1", "1", "1440"});
     auto s = open();
     auto added = s->add({name("أنس"), name("بلال")}, kDate, {0, "", "", ""});
@@ -72,9 +76,7 @@ TEST_F(AbsenceTest, ALastSerialThatIsNoSmallNumberRollsTheClickBack) {
     EXPECT_EQ(rowCount(), 1) << "the row of أنس, written first, is rolled back too";
   }
   // A last serial held as a text with a number is read as that number.
-  school->addTable(t::kAbsence, {{"numberh"}, {"mosalsal"}, {"date_d", mdb::ColumnType::Integer},
-                                 {"date_m", mdb::ColumnType::Integer}, {"date_y", mdb::ColumnType::Integer},
-                                 {"othr", mdb::ColumnType::Integer}, {"aamderasi"}, {"remark"}});
+  freshAbsences(mdb::ColumnType::Text);
   SchoolFixture::addAbsence(*school, "2", Value{"4"}, {"1", "1", "1440"});
   ASSERT_TRUE(open()->add({name("بلال")}, kDate, {0, "", "", ""}).isOk());
   EXPECT_EQ(SchoolFixture::rows(*school, t::kAbsence, "2").at(1, "mosalsal"), Value{"5"});
@@ -132,10 +134,7 @@ TEST_F(AbsenceTest, DetailsShowTheExcuseAndRemarksOfTheFirstNamesakeWithARow) {
       {Value{}, Value{"x"}, {K::Unchanged, -1}, "x"},
   };
   for (const Case& c : cases) {
-    school->addTable(t::kAbsence, {{"numberh"}, {"mosalsal", mdb::ColumnType::Double},
-                                   {"date_d", mdb::ColumnType::Integer}, {"date_m", mdb::ColumnType::Integer},
-                                   {"date_y", mdb::ColumnType::Integer}, {"othr", mdb::ColumnType::Integer},
-                                   {"aamderasi"}, {"remark"}});
+    freshAbsences();
     SchoolFixture::addAbsence(*school, "3", Value{1.0}, kDate, c.excuse, c.remark);
     auto s = open();
     DetailsView d = s->details(name("أنس"), kDate);

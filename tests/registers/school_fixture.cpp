@@ -20,7 +20,9 @@ std::shared_ptr<data::MemoryStore> SchoolFixture::addSchool(const std::string& c
   EXPECT_TRUE(registry->append(t::kSchools, {{t::kSchoolName, Value{name}}, {t::kSchoolCode, Value{code}}}).isOk());
   auto school = opener.create(pathOf(code));
   t::addSchoolTables(*school, types);
-  if (year != nullptr) EXPECT_TRUE(school->append(t::kSchoolSettings, {{t::kAcademicYear, Value{year}}}).isOk());
+  if (year != nullptr) {
+    EXPECT_TRUE(school->append(t::kSchoolSettings, {{t::kAcademicYear, Value{year}}}).isOk());
+  }
   return school;
 }
 
