@@ -120,6 +120,61 @@ TEST_P(RowRules, BrokenRuleWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(AccessSamples, RowRules,
                          ::testing::Values("V1997/indexTestV1997.mdb", "V2000/indexTestV2000.mdb"));
 
+size_t entryCount(SampleCopy& s, const mdb::internal::TableDefinition& def, size_t realIndex) {
+  MemoryIndexStore reader(s.channel());
+  auto walk = IndexChecker::walk(reader, mdb::index::IndexPageLayout::forFormat(s.channel().format()), def.firstPage,
+                                 def.realIndexes.at(realIndex).rootPage, "index");
+  EXPECT_TRUE(walk.problems.empty());
+  return walk.entries.size();
+}
+
+size_t indexNamed(const IndexMaintainer& m, const std::string& name) {
+  for (size_t i = 0; i < m.indexes().size(); ++i)
+    if (contains(m.indexes()[i].label, "'" + name + "'")) return i;
+  ADD_FAILURE() << "no index " << name;
+  return 0;
+}
+
+// Ignore-nulls keeps no entry for an all-NULL key; a unique index lets any number of rows have a
+// NULL key but compares other keys as Access does: case and trailing spaces do not make a new key.
+TEST(IndexMaintainer, NullAndUniqueRulesAsAccessHasThem) {
+  SKIP_WITHOUT_FIXTURES();
+  SampleCopy s = SampleCopy::open("V2000/testIndexPropertiesV2000.mdb");
+  struct Case {
+    const char* table;
+    std::vector<std::pair<std::string, Value>> row;
+    bool accepted;
+    int dataIndexGrowth;  // entries the DataIndex gains
+  } cases[] = {
+      {"TableIgnoreNulls1", {{"row", std::string("n1")}}, true, 0},
+      {"TableIgnoreNulls1", {{"row", std::string("n2")}, {"data", std::string("x")}}, true, 1},
+      {"TableUnique1_temp", {{"row", std::string("u1")}}, true, 1},
+      {"TableUnique1_temp", {{"row", std::string("u2")}}, true, 1},
+      {"TableUnique1_temp", {{"row", std::string("u3")}, {"data", std::string("Zeta")}}, true, 1},
+      {"TableUnique1_temp", {{"row", std::string("u4")}, {"data", std::string("ZETA")}}, false, 0},
+      {"TableUnique1_temp", {{"row", std::string("u5")}, {"data", std::string("Zeta  ")}}, false, 0},
+      {"TableUnique1_temp", {{"row", std::string("U1")}, {"data", std::string("eta")}}, false, 0},
+  };
+  uint16_t slot = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " row " + std::get<std::string>(c.row.front().second));
+    const auto& def = s.definition(c.table);
+    MemoryIndexStore store(s.channel());
+    auto m = IndexMaintainer::open(s.channel().format(), def, store, "testIndexPropertiesV2000.mdb");
+    ASSERT_TRUE(m.isOk());
+    const size_t data = indexNamed(*m, "DataIndex");
+    const size_t before = entryCount(s, def, data);
+    const std::vector<uint8_t> image = s.bytes();
+    const mdb::Status status = m->insertRow(rowOf(def, c.row), {0x5000, slot++});
+    EXPECT_EQ(status.isOk(), c.accepted) << status.message();
+    if (!c.accepted) {
+      EXPECT_EQ(status.code(), ErrorCode::InvalidArgument);
+      EXPECT_EQ(s.bytes(), image);
+    }
+    EXPECT_EQ(entryCount(s, def, data), before + c.dataIndexGrowth);
+  }
+}
+
 // A text index under a sort order with no code table (here the Arabic sort order 1025 written
 // into a copy's column descriptor) makes the table read-only, and the refusal names the index.
 TEST(IndexMaintainer, RefusesAnIndexWhoseKeysCannotBeBuilt) {

@@ -4,6 +4,7 @@
 // model's in order, and the index's usage map lists exactly the tree's pages.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -235,6 +236,61 @@ TEST(IndexTree, RandomChurnMatchesAMultimap) {
     }
     auto problems = checkTree(s, def, 0, model);
     ASSERT_TRUE(problems.empty()) << joined(problems);
+  }
+}
+
+
+// A damaged tree is an error for every operation, never a hang or a crash.
+TEST(IndexTree, DamagedTreesGiveErrors) {
+  SKIP_WITHOUT_FIXTURES();
+  struct Damage {
+    const char* name;
+    std::function<void(mdb::index::IndexPage& root, mdb::index::IndexPage& firstLeaf)> apply;
+    bool refusesInserts;  // a self-linked leaf only matters to scans that reach its end
+  } damages[] = {
+      {"node entry pointing back at the root",
+       [](auto& root, auto&) {
+         mdb::Bytes e(root.entry(0).begin(), root.entry(0).end());
+         for (int k = 0; k < 4; ++k) e[e.size() - 4 + k] = static_cast<uint8_t>(root.number >> (24 - 8 * k));
+         root.replace(0, e);
+       },
+       true},
+      {"leaf linked to itself", [](auto&, auto& leaf) { leaf.next = leaf.number; }, false},
+      {"node page without children", [](auto& root, auto&) { root.clear(), root.tail = 0; }, true},
+      {"tail pointing outside the file", [](auto& root, auto&) { root.tail = 0x00FFFFFF; }, true},
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    SampleCopy s = SampleCopy::open("V2000/compIndexTestV2000.mdb");
+    const auto& def = s.definition("Table1");
+    const auto& layout = mdb::index::IndexPageLayout::forFormat(s.channel().format());
+    MemoryIndexStore store(s.channel());
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(store.readPage(def.realIndexes[0].rootPage, bytes).isOk());
+    auto root = mdb::index::IndexPage::parse(layout, def.realIndexes[0].rootPage, bytes, "root");
+    ASSERT_TRUE(root.isOk() && !root->leaf);
+    ASSERT_TRUE(store.readPage(root->child(0), bytes).isOk());
+    auto leaf = mdb::index::IndexPage::parse(layout, root->child(0), bytes, "leaf");
+    ASSERT_TRUE(leaf.isOk());
+    damage.apply(*root, *leaf);
+    for (const auto* page : {&*root, &*leaf}) {
+      page->serialize(layout, bytes);
+      ASSERT_TRUE(store.writePage(page->number, bytes).isOk());
+    }
+    auto m = IndexMaintainer::open(s.channel().format(), def, store, "sample");
+    ASSERT_TRUE(m.isOk());
+    // Keys near both ends and in the middle of the damaged tree (the index is descending).
+    size_t refused = 0;
+    for (int32_t value : {0, 255, 600}) {
+      auto row = rowWith(def, "CD_AGENTE", value);
+      const mdb::Status inserted = m->insertRow(row, {0x7000, 1});
+      if (inserted.isOk()) continue;
+      ++refused;
+      EXPECT_EQ(inserted.code(), mdb::ErrorCode::Corrupt) << inserted.message();
+    }
+    if (damage.refusesInserts) EXPECT_GT(refused, 0u);
+    auto walk = IndexChecker::walk(store, layout, def.firstPage, def.realIndexes[0].rootPage, "tree");
+    EXPECT_FALSE(walk.problems.empty());
   }
 }
 

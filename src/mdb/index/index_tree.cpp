@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace mdb::index {
 
@@ -10,8 +11,6 @@ namespace {
 // Trees deeper than this do not occur (each level multiplies the entries by dozens or more); a
 // deeper walk means a cycle in a corrupt file.
 constexpr size_t kMaxDepth = 32;
-// Leaves one duplicate-key scan may cross before the file is taken for corrupt.
-constexpr size_t kMaxScanPages = 1u << 20;
 
 void appendBigEndian32(uint32_t v, Bytes& out) {
   out.push_back(static_cast<uint8_t>(v >> 24));
@@ -437,7 +436,8 @@ Result<std::vector<Bytes>> IndexTree::rowsWithKey(std::span<const uint8_t> key, 
   auto leaf = descend(target, path);
   if (!leaf) return leaf.status();
   size_t pos = leaf->lowerBound(target);
-  for (size_t pages = 0; pages < kMaxScanPages; ++pages) {
+  std::set<uint32_t> visited;  // a leaf chain that loops back is corrupt, not endless
+  while (visited.insert(leaf->number).second) {
     for (; pos < leaf->count(); ++pos) {
       auto e = leaf->entry(pos);
       if (e.size() != key.size() + kRowPointerSize || !std::equal(key.begin(), key.end(), e.begin())) return rows;
