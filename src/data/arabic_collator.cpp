@@ -6,6 +6,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
 
 namespace data {
 
@@ -35,10 +36,24 @@ int ArabicCollator::compare(const std::string& a, const std::string& b) const {
   return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
 }
 
+std::string ArabicCollator::sortKey(const std::string& text) const {
+  if (!impl_->collator) return {};
+  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text));
+  int32_t length = impl_->collator->getSortKey(unicode, nullptr, 0);
+  std::string key(static_cast<size_t>(length), '\0');
+  impl_->collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), length);
+  return key;
+}
+
 void sortArabic(std::vector<std::string>& names) {
+  // One sort key per name, then plain byte comparisons: a roster refresh sorts on every
+  // keystroke, and comparing through the collator converts both texts at every comparison.
   const ArabicCollator& collator = ArabicCollator::instance();
-  std::sort(names.begin(), names.end(),
-            [&](const std::string& a, const std::string& b) { return collator.less(a, b); });
+  std::vector<std::pair<std::string, std::string>> keyed;
+  keyed.reserve(names.size());
+  for (std::string& name : names) keyed.emplace_back(collator.sortKey(name), std::move(name));
+  std::sort(keyed.begin(), keyed.end());
+  for (size_t i = 0; i < names.size(); ++i) names[i] = std::move(keyed[i].second);
 }
 
 }  // namespace data

@@ -20,6 +20,9 @@ class ArabicCollator {
   int compare(const std::string& a, const std::string& b) const;
   bool less(const std::string& a, const std::string& b) const { return compare(a, b) < 0; }
 
+  // Bytes whose plain comparison orders texts as compare() does (before its byte tie-break).
+  std::string sortKey(const std::string& text) const;
+
   ArabicCollator(const ArabicCollator&) = delete;
   ArabicCollator& operator=(const ArabicCollator&) = delete;
   ~ArabicCollator();
