@@ -1,0 +1,115 @@
+// Usage maps as the writer edits them: an inline map keeps or moves its window, turns into a
+// reference map when no window holds its pages, and the global map grows with the file.
+#include <gtest/gtest.h>
+
+#include "mdb/write/data_page.h"
+#include "mdb/write/page_allocator.h"
+#include "mdb/write/usage_map.h"
+
+namespace mdb::write {
+namespace {
+
+// A Jet 4 file image: page 1 holds the global map (pages 0-3 used, the rest of its window free),
+// page 2 holds one empty inline table map.
+std::vector<uint8_t> smallFile(uint32_t pages) {
+  const JetLayout& L = JetLayout::forVersion(true);
+  std::vector<uint8_t> file(pages * L.pageSize, 0);
+  std::vector<uint8_t> p1(L.pageSize), p2(L.pageSize);
+  DataPage::initialise(p1, L, 1);
+  DataPage::initialise(p2, L, 0);
+  std::vector<uint8_t> global(5 + 64, 0xFF);
+  global[0] = 0;
+  put32(&global[1], 0);
+  for (uint32_t p = 0; p < pages; ++p) global[5 + p / 8] &= static_cast<uint8_t>(~(1u << (p % 8)));
+  DataPage(p1, L).append(global);
+  DataPage(p1, L).append(std::vector<uint8_t>(69, 0));
+  DataPage(p2, L).append(std::vector<uint8_t>(69, 0));
+  std::copy(p1.begin(), p1.end(), file.begin() + L.pageSize);
+  std::copy(p2.begin(), p2.end(), file.begin() + 2 * L.pageSize);
+  return file;
+}
+
+std::set<uint32_t> reload(MemoryFileBackend& file, RowPointer where) {
+  PageTransaction tx(file, JetLayout::forVersion(true));
+  auto m = UsageMap::load(tx, where);
+  EXPECT_TRUE(m.isOk()) << m.status().message();
+  return m ? m->pages() : std::set<uint32_t>{};
+}
+
+TEST(UsageMap, InlineWindowMovesToHoldItsPagesThenTurnsIntoAReferenceMap) {
+  MemoryFileBackend file(smallFile(4));
+  const JetLayout& L = JetLayout::forVersion(true);
+  RowPointer where{2, 0};
+  {
+    PageTransaction tx(file, L);
+    auto m = UsageMap::load(tx, where);
+    ASSERT_TRUE(m.isOk());
+    m->add(600);
+    m->add(1000);
+    ASSERT_TRUE(m->store(tx).isOk());
+    EXPECT_FALSE(m->isReference());
+    EXPECT_EQ(m->windowStart(), 600u);  // a multiple of 8 that holds both pages
+    ASSERT_TRUE(tx.commit().isOk());
+  }
+  EXPECT_EQ(reload(file, where), (std::set<uint32_t>{600, 1000}));
+  std::vector<uint32_t> bitmapPages;
+  {
+    PageTransaction tx(file, L);
+    auto m = UsageMap::load(tx, where);
+    ASSERT_TRUE(m.isOk());
+    m->add(3);  // 3..1000 spans more than one 512-page window
+    ASSERT_TRUE(m->store(tx, &bitmapPages).isOk());
+    EXPECT_TRUE(m->isReference());
+    ASSERT_TRUE(tx.commit().isOk());
+  }
+  ASSERT_EQ(bitmapPages.size(), 1u);  // pages 3..1000 all lie in the first bitmap page's span
+  EXPECT_EQ((*PageTransaction(file, L).read(bitmapPages[0]))->at(0), 0x05);
+  EXPECT_EQ(reload(file, where), (std::set<uint32_t>{3, 600, 1000}));
+  {
+    PageTransaction tx(file, L);
+    auto m = UsageMap::load(tx, where);
+    ASSERT_TRUE(m.isOk());
+    m->remove(600);
+    m->add(40000);  // past the first bitmap page's span of 32,736 pages
+    ASSERT_TRUE(m->store(tx, &bitmapPages).isOk());
+    ASSERT_TRUE(tx.commit().isOk());
+  }
+  EXPECT_EQ(bitmapPages.size(), 2u);
+  EXPECT_EQ(reload(file, where), (std::set<uint32_t>{3, 1000, 40000}));
+}
+
+TEST(UsageMap, GlobalMapGrowsWithTheFileAndMarksNewPagesUsed) {
+  const JetLayout& L = JetLayout::forVersion(true);
+  MemoryFileBackend file(smallFile(510));
+  PageTransaction tx(file, L);
+  PageAllocator alloc(tx);
+  std::vector<uint32_t> fresh;
+  for (int i = 0; i < 40; ++i) {
+    auto p = alloc.newPage(PageRole::Data, {RowPointer{2, 0}});
+    ASSERT_TRUE(p.isOk()) << p.status().message();
+    fresh.push_back(*p);
+  }
+  ASSERT_TRUE(alloc.flush().isOk());
+  ASSERT_TRUE(tx.commit().isOk());
+  EXPECT_EQ(fresh.front(), 510u);
+  EXPECT_EQ(fresh.back(), 549u);
+  // Row 0 of page 1 now covers 576 pages (4-byte steps); 550..575 stay free.
+  PageTransaction check(file, L);
+  auto page1 = *check.read(1);
+  DataPage dp(const_cast<std::vector<uint8_t>&>(*page1), L);
+  auto ext = dp.extent(0);
+  ASSERT_TRUE(ext.isOk());
+  ASSERT_EQ(ext->second - ext->first, 5u + 72u);
+  const uint8_t* bits = page1->data() + ext->first + 5;
+  auto isFree = [&](uint32_t p) { return (bits[p / 8] >> (p % 8)) & 1; };
+  for (uint32_t p = 0; p < 550; ++p) ASSERT_FALSE(isFree(p)) << p;
+  for (uint32_t p = 550; p < 576; ++p) ASSERT_TRUE(isFree(p)) << p;
+  // The second map on page 1 moved down intact.
+  auto ext1 = dp.extent(1);
+  ASSERT_TRUE(ext1.isOk());
+  EXPECT_EQ(ext1->second - ext1->first, 69u);
+  EXPECT_EQ(reload(file, RowPointer{2, 0}).size(), 40u);
+}
+
+}  // namespace
+}  // namespace mdb::write
