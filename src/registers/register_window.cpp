@@ -309,10 +309,16 @@ void RegisterWindow::showRoster(const RosterView& view) {
     for (const std::string& s : strings) out.append(QString::fromStdString(s));
     return out;
   };
-  list4_->clear();
-  list4_->addItems(texts(roster.numbers));
-  list5_->clear();
-  list5_->addItems(texts(roster.names));
+  // The hidden roster is the same on most refreshes (a date typed, not a school chosen); refilling
+  // it would only cost time on every keystroke, so it is refilled when it differs.
+  if (shownNumbers_ != roster.numbers || shownNames_ != roster.names) {
+    list4_->clear();
+    list4_->addItems(texts(roster.numbers));
+    list5_->clear();
+    list5_->addItems(texts(roster.names));
+    shownNumbers_ = roster.numbers;
+    shownNames_ = roster.names;
+  }
   list2_->setNames(view.present);
   list3_->setNames(view.recorded);
   counters_[0]->setText(QString::fromStdString(view.presentCount));

@@ -74,6 +74,8 @@ class RegisterWindow : public QWidget {
   // While loading, one failure would otherwise be reported once per step that meets it.
   bool loading_ = false;
   bool loadErrorShown_ = false;
+  std::vector<std::string> shownNumbers_;  // what List4 and List5 hold
+  std::vector<std::string> shownNames_;
 
   QLabel* image1_ = nullptr;
   QComboBox* combo1_ = nullptr;
