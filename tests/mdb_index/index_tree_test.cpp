@@ -240,6 +240,47 @@ TEST(IndexTree, RandomChurnMatchesAMultimap) {
 }
 
 
+// Keys appended in ascending order fill each leaf before starting the next, and only the right
+// edge of the tree changes: the shape Access's own files show (full leaves, a short last one).
+TEST(IndexTree, AscendingKeysFillPagesAsAccessDoes) {
+  SKIP_WITHOUT_FIXTURES();
+  SampleCopy s = SampleCopy::open("V2000/bigIndexTestV2000.mdb");
+  const auto& def = s.definition("Table1");
+  MemoryIndexStore store(s.channel());
+  auto m = IndexMaintainer::open(s.channel().format(), def, store, "bigIndexTestV2000.mdb");
+  ASSERT_TRUE(m.isOk());
+  Model model;
+  for (size_t i = 0; i < 6000; ++i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "key %06zu", i);
+    auto row = rowWith(def, "col1", std::string(text));
+    ASSERT_TRUE(m->insertRow(row, fakeRow(i)).isOk());
+    model.insert(entryFor(*m, 0, row, fakeRow(i)));
+  }
+  size_t levels = 0;
+  auto problems = checkTree(s, def, 0, model, &levels);
+  ASSERT_TRUE(problems.empty()) << joined(problems);
+  EXPECT_GE(levels, 2u);
+
+  // Every leaf but the last is full: the first entry of the next leaf would not have fitted.
+  const auto& layout = mdb::index::IndexPageLayout::forFormat(s.channel().format());
+  auto walk = IndexChecker::walk(store, layout, def.firstPage, def.realIndexes[0].rootPage, "tree");
+  std::vector<mdb::index::IndexPage> leaves;
+  for (uint32_t page : walk.pages) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(store.readPage(page, bytes).isOk());
+    auto parsed = mdb::index::IndexPage::parse(layout, page, bytes, "tree");
+    ASSERT_TRUE(parsed.isOk());
+    if (parsed->leaf) leaves.push_back(std::move(*parsed));
+  }
+  ASSERT_GT(leaves.size(), 10u);
+  for (size_t i = 0; i + 1 < leaves.size(); ++i) {
+    mdb::index::IndexPage grown = leaves[i];
+    grown.append(leaves[i + 1].entry(0));
+    EXPECT_FALSE(grown.fits(layout)) << "leaf " << i << " of " << leaves.size() << " had room left";
+  }
+}
+
 // A damaged tree is an error for every operation, never a hang or a crash.
 TEST(IndexTree, DamagedTreesGiveErrors) {
   SKIP_WITHOUT_FIXTURES();
