@@ -2,34 +2,64 @@
 
 #include <filesystem>
 
+#include "data/value_conversion.h"
 #include "mdb/database.h"
+#include "mdb/write/database_writer.h"
+#include "mdb/write/transaction_view.h"
 
 namespace data {
+
+namespace {
+
+// The engine's messages name the file already; make sure every message does.
+Status namingFile(const std::string& path, const Status& status) {
+  const std::string& why = status.message();
+  return Status::error(status.code(), why.find(path) == std::string::npos ? path + ": " + why : why);
+}
+
+}  // namespace
 
 MdbStore::MdbStore(std::string path, std::unique_ptr<mdb::Database> database)
     : path_(std::move(path)), database_(std::move(database)) {}
 
-MdbStore::~MdbStore() = default;
+MdbStore::~MdbStore() {
+  // An abandoned transaction lands nothing: a click that failed half-way must not be half-written.
+  if (writer_) writer_->rollback();
+}
 
 Result<std::shared_ptr<MdbStore>> MdbStore::open(const std::string& path) {
   auto database = mdb::Database::open(path, mdb::Database::Mode::ReadOnly);
-  if (!database) {
-    const std::string& why = database.status().message();
-    // The engine's messages name the file already; make sure every message does.
-    std::string message = why.find(path) == std::string::npos ? path + ": " + why : why;
-    return Status::error(database.status().code(), message);
-  }
+  if (!database) return namingFile(path, database.status());
   return std::shared_ptr<MdbStore>(new MdbStore(path, std::move(*database)));
 }
 
+Status MdbStore::reopenFile() {
+  auto database = mdb::Database::open(path_, mdb::Database::Mode::ReadOnly);
+  if (!database) return namingFile(path_, database.status());
+  database_ = std::move(*database);
+  return Status::ok();
+}
+
+Result<mdb::Database*> MdbStore::reader() {
+  if (!writer_) return database_.get();
+  if (!view_) {
+    auto view = mdb::Database::open(std::make_unique<mdb::write::TransactionView>(writer_->pages()));
+    if (!view) return namingFile(path_, view.status());
+    view_ = std::move(*view);
+  }
+  return view_.get();
+}
+
 Result<RowSet> MdbStore::select(const Query& query) {
-  auto table = database_->table(query.table);
-  if (!table) return table.status();
+  auto db = reader();
+  if (!db) return db.status();
+  auto table = (*db)->table(query.table);
+  if (!table) return namingFile(path_, table.status());
   mdb::ReadRequest request;
   request.columns = query.columns;
   for (const Condition& c : query.where) request.where.push_back({c.field, c.value});
   auto rows = table->read(request);
-  if (!rows) return rows.status();
+  if (!rows) return namingFile(path_, rows.status());
   RowSet result;
   if (query.columns.empty()) {
     for (const mdb::ColumnInfo& column : table->columns()) result.columns.push_back(column.name);
@@ -42,8 +72,10 @@ Result<RowSet> MdbStore::select(const Query& query) {
 }
 
 Result<mdb::ColumnType> MdbStore::fieldType(const std::string& tableName, const std::string& field) {
-  auto table = database_->table(tableName);
-  if (!table) return table.status();
+  auto db = reader();
+  if (!db) return db.status();
+  auto table = (*db)->table(tableName);
+  if (!table) return namingFile(path_, table.status());
   int index = table->columnIndex(field);
   if (index < 0) {
     return Status::error(mdb::ErrorCode::NotFound,
@@ -52,18 +84,84 @@ Result<mdb::ColumnType> MdbStore::fieldType(const std::string& tableName, const 
   return table->columns()[static_cast<size_t>(index)].type;
 }
 
-Status MdbStore::notWritable() const {
-  return Status::error(mdb::ErrorCode::Unsupported,
-                       path_ + ": الكتابة في هذا الملف غير متاحة بعد في هذا الإصدار؛ لم يتغير شيء "
-                               "(.mdb files are not yet writable)");
+Result<std::vector<std::pair<std::string, Value>>> MdbStore::converted(const std::string& table,
+                                                                       const std::vector<Field>& fields) {
+  std::vector<std::pair<std::string, Value>> out;
+  out.reserve(fields.size());
+  for (const Field& f : fields) {
+    auto type = fieldType(table, f.name);
+    if (!type) return type.status();
+    auto value = convertForField(f.value, *type, f.name);
+    if (!value) return namingFile(path_, value.status());
+    out.emplace_back(f.name, std::move(*value));
+  }
+  return out;
 }
 
-Result<RowId> MdbStore::append(const std::string&, const std::vector<Field>&) { return notWritable(); }
-Status MdbStore::update(const std::string&, RowId, const std::vector<Field>&) { return notWritable(); }
-Status MdbStore::remove(const std::string&, RowId) { return notWritable(); }
-Status MdbStore::begin() { return notWritable(); }
-Status MdbStore::commit() { return notWritable(); }
-Status MdbStore::rollback() { return Status::ok(); }  // nothing was written
+Status MdbStore::begin() {
+  if (writer_) return Status::error(mdb::ErrorCode::InvalidArgument, path_ + ": a transaction is already open");
+  auto writer = mdb::write::DatabaseWriter::open(path_);
+  if (!writer) return namingFile(path_, writer.status());
+  writer_ = std::move(*writer);
+  view_.reset();
+  return Status::ok();
+}
+
+Status MdbStore::commit() {
+  if (!writer_) return Status::error(mdb::ErrorCode::InvalidArgument, path_ + ": no transaction is open");
+  Status committed = writer_->commit();
+  view_.reset();
+  writer_.reset();  // releases the file's lock
+  if (!committed.isOk()) return namingFile(path_, committed);
+  return reopenFile();
+}
+
+Status MdbStore::rollback() {
+  if (!writer_) return Status::ok();
+  writer_->rollback();
+  view_.reset();
+  writer_.reset();
+  return Status::ok();
+}
+
+Result<RowId> MdbStore::append(const std::string& table, const std::vector<Field>& fields) {
+  const bool own = !writer_;
+  if (own) MDB_TRY(begin());
+  auto values = converted(table, fields);
+  Result<mdb::RowId> row = values ? writer_->insertRow(table, *values) : Result<mdb::RowId>(values.status());
+  view_.reset();
+  if (!row) {
+    if (own) rollback();
+    return namingFile(path_, row.status());
+  }
+  if (own) MDB_TRY(commit());
+  return RowId{row->page, row->slot};
+}
+
+Status MdbStore::update(const std::string& table, RowId row, const std::vector<Field>& fields) {
+  const bool own = !writer_;
+  if (own) MDB_TRY(begin());
+  auto values = converted(table, fields);
+  Status done = values ? writer_->updateRow(table, mdb::RowId{row.page, row.slot}, *values) : values.status();
+  view_.reset();
+  if (!done.isOk()) {
+    if (own) rollback();
+    return namingFile(path_, done);
+  }
+  return own ? commit() : Status::ok();
+}
+
+Status MdbStore::remove(const std::string& table, RowId row) {
+  const bool own = !writer_;
+  if (own) MDB_TRY(begin());
+  Status done = writer_->removeRow(table, mdb::RowId{row.page, row.slot});
+  view_.reset();
+  if (!done.isOk()) {
+    if (own) rollback();
+    return namingFile(path_, done);
+  }
+  return own ? commit() : Status::ok();
+}
 
 Result<std::shared_ptr<Store>> MdbStoreOpener::open(const std::string& path) {
   auto store = MdbStore::open(path);

@@ -1,8 +1,11 @@
 // The Store over a real .mdb file, through the project's engine.
 //
 // Reads go through the engine's filtered read (equality conditions and a projection, rows in the
-// store's order). Writes are refused with a clear "not yet writable" error until the engine's
-// writer is wired in here: a click then fails at its start and nothing in the file changes.
+// store's order). Writes go through the engine's writer inside a transaction: begin() locks the
+// file against other programs, every change stays in memory until commit() writes it in an order
+// that keeps the file valid, and rollback() drops it. Selects made inside a transaction see its
+// own changes, as one click needs (a serial counted after a row of the same click was added).
+// A write outside begin()/commit() runs in a transaction of its own.
 #pragma once
 
 #include <memory>
@@ -12,7 +15,11 @@
 
 namespace mdb {
 class Database;
+class FileBackend;
+namespace write {
+class DatabaseWriter;
 }
+}  // namespace mdb
 
 namespace data {
 
@@ -34,10 +41,18 @@ class MdbStore : public Store {
 
  private:
   MdbStore(std::string path, std::unique_ptr<mdb::Database> database);
-  Status notWritable() const;
+  // The database as reads should see it: the file, or the open transaction's view of it.
+  Result<mdb::Database*> reader();
+  // Converts the fields to their columns' types, as the host's engine does on assignment.
+  Result<std::vector<std::pair<std::string, Value>>> converted(const std::string& table,
+                                                               const std::vector<Field>& fields);
+  Status reopenFile();
+  std::string withPath(const Status& status) const;
 
   std::string path_;
-  std::unique_ptr<mdb::Database> database_;
+  std::unique_ptr<mdb::Database> database_;          // the file as last committed
+  std::unique_ptr<mdb::write::DatabaseWriter> writer_;  // open transaction, if any
+  std::unique_ptr<mdb::Database> view_;              // the transaction's view; reset by each write
 };
 
 // Opens MdbStores afresh on every call, as each handler opened its database afresh; a file exists

@@ -324,6 +324,7 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
   if (!row) return Status::error(row.status().code(), file_->name() + ": table " + t.name + ": " + row.status().message());
   auto where = placeRow(t, *row);
   if (!where) return where.status();
+  lastPlaced_ = *where;
   t.layout.rowCount += 1;
   t.layout.lastAutoNumber = autoNumber;
   t.countersChanged = true;
@@ -474,21 +475,83 @@ Result<size_t> DatabaseWriter::remove(std::string_view name, const std::vector<C
   });
   if (!st.isOk()) return st;
   if (!inner.isOk()) return inner;
-  for (const RowLocation& loc : hits) {
-    // A moved row's body is marked deleted too: readers that walk slots without following
-    // overflow pointers (mdbtools) would otherwise still list it.
-    for (RowPointer p : {loc.header, loc.body}) {
-      auto page = pages_->modify(p.page, PageRole::Data);
-      if (!page) return page.status();
-      DataPage(**page, pages_->layout()).setFlags(p.row, kRowDeleted | kRowOverflow);
-    }
-    // The page has no more room than before (deleted bytes are not free), so the maps stay.
-  }
-  if (!hits.empty()) {
-    t.layout.rowCount -= std::min<uint32_t>(t.layout.rowCount, static_cast<uint32_t>(hits.size()));
-    t.countersChanged = true;
-  }
+  for (const RowLocation& loc : hits) MDB_TRY(removeAt(t, loc));
   return hits.size();
+}
+
+Status DatabaseWriter::removeAt(TableState& t, const RowLocation& loc) {
+  // A moved row's body is marked deleted too: readers that walk slots without following
+  // overflow pointers (mdbtools) would otherwise still list it.
+  for (RowPointer p : {loc.header, loc.body}) {
+    auto page = pages_->modify(p.page, PageRole::Data);
+    if (!page) return page.status();
+    DataPage(**page, pages_->layout()).setFlags(p.row, kRowDeleted | kRowOverflow);
+  }
+  // The page has no more room than before (deleted bytes are not free), so the maps stay.
+  t.layout.rowCount -= std::min<uint32_t>(t.layout.rowCount, 1);
+  t.countersChanged = true;
+  return Status::ok();
+}
+
+Result<RowLocation> DatabaseWriter::locate(TableState& t, RowId id) {
+  const std::string where = file_->name() + ": table " + t.name + ": row " + std::to_string(id.slot) + " on page " +
+                            std::to_string(id.page);
+  if (id.page == 0 || id.page >= pages_->pageCount() || id.slot > 0xFF)
+    return Status::error(ErrorCode::NotFound, where + " does not exist");
+  auto bytes = pages_->read(id.page);
+  if (!bytes) return bytes.status();
+  std::vector<uint8_t> copy = **bytes;
+  DataPage header(copy, pages_->layout());
+  if (copy[0] != 0x01 || header.owner() != t.layout.tdefPage || id.slot >= header.rowCount())
+    return Status::error(ErrorCode::NotFound, where + " does not belong to the table");
+  const uint16_t entry = header.entry(id.slot);
+  if (entry & kRowDeleted) return Status::error(ErrorCode::NotFound, where + " was deleted");
+  RowLocation loc;
+  loc.header = RowPointer{id.page, static_cast<uint8_t>(id.slot)};
+  loc.body = loc.header;
+  if (entry & kRowOverflow) {
+    auto ext = header.extent(id.slot);
+    if (!ext) return ext.status();
+    if (ext->second - ext->first < 4) return Status::error(ErrorCode::Corrupt, where + ": overflow pointer cut short");
+    loc.body = RowPointer::fromStored(get32(copy.data() + ext->first));
+    if (loc.body.page == 0 || loc.body.page >= pages_->pageCount())
+      return Status::error(ErrorCode::Corrupt, where + ": overflow pointer leaves the file");
+  }
+  return loc;
+}
+
+Result<RowId> DatabaseWriter::insertRow(std::string_view name, const FieldValues& values) {
+  auto done = insert(name, values);
+  if (!done) return done.status();
+  return RowId{lastPlaced_.page, lastPlaced_.row};
+}
+
+Status DatabaseWriter::updateRow(std::string_view name, RowId id, const FieldValues& set) {
+  auto tr = table(name, true);
+  if (!tr) return tr.status();
+  TableState& t = **tr;
+  std::vector<Condition> setAsConds;
+  for (const auto& [n, v] : set) setAsConds.push_back(Condition{n, v});
+  auto sets = resolve(file_->name(), t.layout, t.name, setAsConds);
+  if (!sets) return sets.status();
+  for (const auto& [i, v] : *sets) {
+    if (isNull(v)) continue;
+    auto check = encodeValue(t.layout.columns[i], v, textRules());
+    if (!check) return Status::error(check.status().code(), file_->name() + ": table " + t.name + ": " + check.status().message());
+  }
+  auto loc = locate(t, id);
+  if (!loc) return loc.status();
+  auto bytes = rowBytes(*pages_, loc->body);
+  if (!bytes) return bytes.status();
+  return rewrite(t, *loc, *bytes, *sets);
+}
+
+Status DatabaseWriter::removeRow(std::string_view name, RowId id) {
+  auto tr = table(name, true);
+  if (!tr) return tr.status();
+  auto loc = locate(**tr, id);
+  if (!loc) return loc.status();
+  return removeAt(**tr, *loc);
 }
 
 Status DatabaseWriter::commit() {

@@ -66,6 +66,13 @@ class DatabaseWriter {
   Result<size_t> update(std::string_view table, const std::vector<Condition>& where, const FieldValues& set);
   Result<size_t> remove(std::string_view table, const std::vector<Condition>& where);
 
+  // The same edits on one row named by its RowId (its header slot, as the reader hands it out),
+  // for callers that pick rows by reading first: equal rows stay distinguishable. A RowId that
+  // names no live row of the table is an error and changes nothing.
+  Result<RowId> insertRow(std::string_view table, const FieldValues& values);
+  Status updateRow(std::string_view table, RowId row, const FieldValues& set);
+  Status removeRow(std::string_view table, RowId row);
+
   // Makes this transaction's changes durable, in the order that keeps the file valid.
   Status commit();
   // Drops every change since the last commit.
@@ -107,6 +114,8 @@ class DatabaseWriter {
   // Opens a table; forWrite adds the refusals (system table, index, unknown type).
   Result<TableState*> table(std::string_view name, bool forWrite);
   Status refuse(const std::string& table, const std::string& why) const;
+  Result<RowLocation> locate(TableState& t, RowId row);
+  Status removeAt(TableState& t, const RowLocation& loc);
   Result<int32_t> insertRow(TableState& t, const FieldValues& values);
   Result<std::vector<uint8_t>> encodeField(TableState& t, size_t column, const Value& v);
   Result<RowPointer> placeRow(TableState& t, const std::vector<uint8_t>& row, uint16_t extraFlags = 0);
@@ -124,6 +133,7 @@ class DatabaseWriter {
   std::unique_ptr<LongValueWriter> longValues_;
   std::optional<std::vector<TableRef>> catalog_;
   std::map<uint32_t, std::unique_ptr<TableState>> tables_;  // touched in this transaction
+  RowPointer lastPlaced_;  // where the last insertRow put its row
 };
 
 // Reads a literal DefaultValue as Access writes it: a number, or text in double or single quotes.

@@ -1,0 +1,25 @@
+// make-demo FOLDER: writes a demo drive (REP3.mdb and three schools) into FOLDER, the folder that
+// stands for C:\ziro95. Exit 0 on success, 1 on failure, 2 on bad usage.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "demo_drive.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make-demo FOLDER\n");
+    return 2;
+  }
+  using namespace std::chrono;
+  const year_month_day today{floor<days>(system_clock::now())};
+  mdb::Status written = demo::writeDemoDrive(argv[1], static_cast<int>(today.year()),
+                                             static_cast<int>(unsigned(today.month())),
+                                             static_cast<int>(unsigned(today.day())));
+  if (!written.isOk()) {
+    std::fprintf(stderr, "make-demo: %s\n", written.message().c_str());
+    return 1;
+  }
+  std::printf("demo drive written to %s\n", argv[1]);
+  return 0;
+}
