@@ -1,0 +1,185 @@
+// The registers on real .mdb files: the demo drive written by the engine, Jet 4 and Jet 3 schools,
+// a Date/Time and a Text duration field. What the registers write is read back by our reader,
+// by a fresh store, by the integrity check and by mdbtools' mdb-export.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "data/duration.h"
+#include "data/mdb_store.h"
+#include "data/school_tables.h"
+#include "demo_drive.h"
+#include "mdb/database.h"
+#include "registers/register_session.h"
+
+namespace registers {
+namespace {
+
+namespace fs = std::filesystem;
+namespace t = data::tables;
+using data::RegisterKind;
+
+// A date the demo history never reaches (it ends with 2026-12-16, in Rajab 1448).
+const DateBoxes kEmptyDay{"1", "1", "1448"};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// mdb-export's CSV of a table, or "" when mdbtools is not installed.
+std::string mdbExport(const std::string& path, const std::string& table) {
+  std::string command = "mdb-export '" + path + "' " + table + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "";
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+class RegisterOnFiles : public ::testing::TestWithParam<size_t> {
+ protected:
+  void SetUp() override {
+    folder = (fs::temp_directory_path() / ("register-files-" + std::to_string(::getpid()) + "-" +
+                                           std::to_string(GetParam())))
+                 .string();
+    fs::remove_all(folder);
+    auto written = demo::writeDemoDrive(folder, 2026, 12, 16);
+    ASSERT_TRUE(written.isOk()) << written.message();
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  std::unique_ptr<RegisterSession> open(RegisterKind kind, const DateBoxes& date) {
+    auto s = std::make_unique<RegisterSession>(kind, stores, active, data::SchoolFiles(folder));
+    auto loaded = s->load();
+    EXPECT_TRUE(loaded.isOk()) << loaded.status().message();
+    auto chosen = s->selectSchool(GetParam(), date);
+    EXPECT_TRUE(chosen.isOk()) << chosen.status().message();
+    return s;
+  }
+  std::string numberOf(const RegisterSession& s, const std::string& name) {
+    const auto& r = s.roster();
+    auto it = std::find(r.names.begin(), r.names.end(), name);
+    return it == r.names.end() ? "" : r.numbers[static_cast<size_t>(it - r.names.begin())];
+  }
+  data::RowSet rowsOf(const std::string& path, const char* table, const std::string& number) {
+    auto store = data::MdbStore::open(path);
+    EXPECT_TRUE(store.isOk()) << store.status().message();
+    auto rows = (*store)->select({table, {{t::kEmployeeNumber, mdb::Value{number}}}, {}});
+    EXPECT_TRUE(rows.isOk()) << rows.status().message();
+    return rows.isOk() ? *rows : data::RowSet{};
+  }
+  void expectSound(const std::string& path) {
+    auto db = mdb::Database::open(path);
+    ASSERT_TRUE(db.isOk()) << db.status().message();
+    auto report = (*db)->check();
+    ASSERT_TRUE(report.isOk()) << report.status().message();
+    EXPECT_TRUE(report->problems.empty()) << report->problems.front();
+  }
+
+  std::string folder;
+  data::MdbStoreOpener stores;
+  data::ActiveSchool active;
+};
+
+TEST_P(RegisterOnFiles, LatenessAddDetailsRemoveLandInTheFile) {
+  auto s = open(RegisterKind::Lateness, kEmptyDay);
+  const std::string path = s->schoolPath();
+  ASSERT_GE(s->view().present.size(), 3u);
+  EXPECT_TRUE(s->view().recorded.empty());
+  const std::string first = s->view().present[0], second = s->view().present[2];
+  const std::string number = numberOf(*s, first);
+  const size_t before = rowsOf(path, t::kLateness, number).rows.size();
+
+  auto added = s->add({first, second}, kEmptyDay, EntryInput{1, "زحام مروري", "1", "30"});
+  ASSERT_TRUE(added.isOk()) << added.status().message();
+  EXPECT_EQ(added->rowsWritten, 2);
+  EXPECT_EQ(added->view.recorded.size(), 2u);
+
+  data::RowSet rows = rowsOf(path, t::kLateness, number);
+  ASSERT_EQ(rows.rows.size(), before + 1);
+  const size_t last = rows.rows.size() - 1;
+  EXPECT_EQ(rows.at(last, t::kSerial), mdb::Value{static_cast<double>(before + 1)});
+  EXPECT_EQ(rows.at(last, "date1_d"), mdb::Value{int16_t{1}});
+  EXPECT_EQ(rows.at(last, "alnow"), mdb::Value{int16_t{2}});
+  EXPECT_EQ(rows.at(last, "alsabab"), mdb::Value{std::string("زحام مروري")});
+  EXPECT_EQ(data::minutesOfDay(rows.at(last, t::kDuration)), 90);
+
+  DetailsView details = s->details(first, kEmptyDay);
+  EXPECT_EQ(details.hoursBox, "1");
+  EXPECT_EQ(details.minutesBox, "30");
+  EXPECT_EQ(details.text, "زحام مروري");
+  EXPECT_EQ(details.choice, (ChoiceChange{ChoiceChange::Kind::Select, 1}));
+
+  auto removed = s->remove({first}, kEmptyDay);
+  ASSERT_TRUE(removed.isOk()) << removed.status().message();
+  EXPECT_EQ(removed->rowsRemoved, 1);
+  EXPECT_EQ(removed->view.recorded.size(), 1u);
+  rows = rowsOf(path, t::kLateness, number);
+  ASSERT_EQ(rows.rows.size(), before);
+  for (size_t i = 0; i < rows.rows.size(); ++i)
+    EXPECT_EQ(rows.at(i, t::kSerial), mdb::Value{static_cast<double>(i + 1)}) << "renumbered in store order";
+
+  expectSound(path);
+  const std::string csv = mdbExport(path, t::kLateness);
+  if (!csv.empty()) {
+    EXPECT_NE(csv.find("\"" + numberOf(*s, second) + "\""), std::string::npos);
+    EXPECT_NE(csv.find("زحام مروري"), std::string::npos) << "mdb-export sees the new row";
+  }
+}
+
+TEST_P(RegisterOnFiles, AbsenceRemovalLeavesAGapAndTheFileSound) {
+  auto s = open(RegisterKind::Absence, kEmptyDay);
+  const std::string path = s->schoolPath();
+  const std::string name = s->view().present[1];
+  const std::string number = numberOf(*s, name);
+  ASSERT_TRUE(s->add({name}, DateBoxes{"2", "1", "1448"}, EntryInput{0, "", "", ""}).isOk());
+  auto added = s->add({name}, kEmptyDay, EntryInput{1, "ظرف طارئ", "", ""});
+  ASSERT_TRUE(added.isOk()) << added.status().message();
+  ASSERT_TRUE(s->add({name}, DateBoxes{"3", "1", "1448"}, EntryInput{0, "", "", ""}).isOk());
+  const size_t total = rowsOf(path, t::kAbsence, number).rows.size();
+
+  auto removed = s->remove({name}, kEmptyDay);
+  ASSERT_TRUE(removed.isOk()) << removed.status().message();
+  data::RowSet rows = rowsOf(path, t::kAbsence, number);
+  ASSERT_EQ(rows.rows.size(), total - 1);
+  // The three rows of this test carried consecutive serials; the middle one is gone.
+  const double lastSerial = std::get<double>(rows.at(rows.rows.size() - 1, t::kSerial));
+  const double previous = std::get<double>(rows.at(rows.rows.size() - 2, t::kSerial));
+  EXPECT_EQ(lastSerial - previous, 2.0);
+  expectSound(path);
+}
+
+TEST_P(RegisterOnFiles, ARefusedClickLeavesTheFileByteForByte) {
+  auto s = open(RegisterKind::Absence, kEmptyDay);
+  const std::string path = s->schoolPath();
+  const std::string ok = s->view().present[0], full = s->view().present[1];
+  {
+    // The second employee's last absence already carries the highest serial there is.
+    auto store = data::MdbStore::open(path);
+    ASSERT_TRUE(store.isOk());
+    auto row = (*store)->append(t::kAbsence, {{t::kEmployeeNumber, mdb::Value{numberOf(*s, full)}},
+                                              {t::kSerial, mdb::Value{32767.0}}});
+    ASSERT_TRUE(row.isOk()) << row.status().message();
+  }
+  const std::string before = readFile(path);
+  auto added = s->add({ok, full}, kEmptyDay, EntryInput{0, "", "", ""});
+  ASSERT_FALSE(added.isOk());
+  EXPECT_NE(added.status().message().find("32767"), std::string::npos) << added.status().message();
+  EXPECT_EQ(readFile(path), before) << "the first employee's row of the same click must not land";
+  expectSound(path);
+}
+
+// School index 0 is a Jet 4 file with a Date/Time duration, index 2 a Jet 3 (code page 1256) file
+// with a Text duration.
+INSTANTIATE_TEST_SUITE_P(DemoSchools, RegisterOnFiles, ::testing::Values(size_t{0}, size_t{2}));
+
+}  // namespace
+}  // namespace registers
