@@ -46,8 +46,8 @@ ColumnSpec autoId() {
   return c;
 }
 
-// The school's tables with the fields the registers use and a few the school system keeps beside
-// them; the types follow what an Access user would have chosen for this school.
+}  // namespace
+
 std::vector<TableSpec> schoolTables(const DemoSchoolLayout& school) {
   using namespace data::tables;
   TableSpec settings{kSchoolSettings, {text("madrasa", 60), text(kAcademicYear, 20), text("modeer", 50)}};
@@ -67,7 +67,7 @@ std::vector<TableSpec> schoolTables(const DemoSchoolLayout& school) {
   return {settings, employees, lateness, absence};
 }
 
-mdb::Status createFile(const std::string& path, bool jet3, const std::vector<TableSpec>& tables) {
+mdb::Status createDatabaseFile(const std::string& path, bool jet3, const std::vector<TableSpec>& tables) {
   mdb::write::NewDatabase options;
   options.jet4 = !jet3;
   options.codePage = 1256;
@@ -81,6 +81,8 @@ mdb::Status createFile(const std::string& path, bool jet3, const std::vector<Tab
   }
   return (*writer)->commit();
 }
+
+namespace {
 
 // Fills a file's tables in one transaction through the same store the program uses.
 template <typename Fill>
@@ -112,7 +114,7 @@ mdb::Status writeDemoDrive(const std::string& folder, int gregorianYear, int gre
   for (const auto& school : schools) {
     auto path = files.schoolPath(school.code);
     if (!path) return path.status();
-    MDB_TRY(createFile(*path, school.jet3, schoolTables(school)));
+    MDB_TRY(createDatabaseFile(*path, school.jet3, schoolTables(school)));
     const auto staff = demoEmployees(school);
     auto history = demoHistory(school, staff, gregorianYear, gregorianMonth, gregorianDay);
     if (!history) return history.status();
@@ -122,7 +124,7 @@ mdb::Status writeDemoDrive(const std::string& folder, int gregorianYear, int gre
   // The registry last: a drive with REP3.mdb is a complete drive.
   TableSpec registry{data::tables::kSchools,
                      {text(data::tables::kSchoolName, 60), text(data::tables::kSchoolCode, 10)}};
-  MDB_TRY(createFile(files.registryPath(), false, {registry}));
+  MDB_TRY(createDatabaseFile(files.registryPath(), false, {registry}));
   return fillFile(files.registryPath(), [&](data::Store& store) { return fillRegistry(store, schools); });
 }
 

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "demo_content.h"
 #include "mdb/status.h"
+#include "mdb/write/table_creator.h"
 
 namespace demo {
 
@@ -12,5 +15,12 @@ namespace demo {
 // folder that already holds REP3.mdb, so a real school's files are never overwritten.
 // Today's Gregorian date decides the Hijri dates of the history.
 mdb::Status writeDemoDrive(const std::string& folder, int gregorianYear, int gregorianMonth, int gregorianDay);
+
+// The school's tables as an Access user would have made them for this school (field types follow
+// the layout: numberh, almodah), with a few fields the school system keeps beside them.
+std::vector<mdb::write::TableSpec> schoolTables(const DemoSchoolLayout& school);
+
+// Creates a new database file (Jet 3 in code page 1256, else Jet 4) holding these tables.
+mdb::Status createDatabaseFile(const std::string& path, bool jet3, const std::vector<mdb::write::TableSpec>& tables);
 
 }  // namespace demo
