@@ -152,5 +152,37 @@ TEST(IndexChecker, ReportsEachKindOfDamage) {
   }
 }
 
+// A row whose primary key was overwritten with another row's value: the rows break the unique
+// rule and the index no longer matches them.
+TEST(IndexChecker, ReportsRowsThatShareAUniqueKey) {
+  SKIP_WITHOUT_FIXTURES();
+  SampleCopy s = SampleCopy::open("V2000/indexTestV2000.mdb");
+  const auto& def = s.definition("Table1");
+  auto rows = s.tables.back().read();
+  ASSERT_TRUE(rows.isOk() && rows->size() >= 2);
+  const int id = s.tables.back().columnIndex("id");
+  const auto* layout = def.columnByNumber(s.tables.back().columns()[static_cast<size_t>(id)].number);
+  ASSERT_TRUE(layout && layout->info.fixedLength);
+  const int32_t taken = std::get<int32_t>((*rows)[0].values[static_cast<size_t>(id)]);
+  // Overwrite the second row's id in place: fixed columns follow the 2-byte column count.
+  const mdb::RowId victim = (*rows)[1].id;
+  std::vector<uint8_t> page;
+  ASSERT_TRUE(s.channel().readPage(victim.page, page).isOk());
+  const auto& f = s.channel().format();
+  const size_t start = (page[f.dataPageRowTableOffset + 2 * victim.slot] |
+                        page[f.dataPageRowTableOffset + 2 * victim.slot + 1] << 8) & 0x1FFF;
+  for (int b = 0; b < 4; ++b) page[start + 2 + layout->fixedOffset + b] = static_cast<uint8_t>(taken >> (8 * b));
+  ASSERT_TRUE(s.channel().writePage(victim.page, page).isOk());
+
+  auto table = s.db->table("Table1");
+  ASSERT_TRUE(table.isOk());
+  auto report = IndexChecker::checkTable(*table);
+  ASSERT_TRUE(report.isOk());
+  const std::string all = joined(report->problems);
+  EXPECT_NE(all.find("index 'PrimaryKey': rows"), std::string::npos) << all;
+  EXPECT_NE(all.find("share a key in a unique index"), std::string::npos) << all;
+  EXPECT_NE(all.find("matches no live row"), std::string::npos) << all;
+}
+
 }  // namespace
 }  // namespace mdbindextest

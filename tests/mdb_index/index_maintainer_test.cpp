@@ -104,6 +104,11 @@ TEST_P(RowRules, BrokenRuleWritesNothing) {
   auto moved = rowOf(def, {{"id", int32_t(901)}, {"otherfk1", int32_t(1)}, {"otherfk2", int32_t(2)}});
   ASSERT_TRUE(m->updateRow(row, moved, {0x2000, 4}).isOk());
   expectTreesSound(s, def);
+  // A row that moves to another slot keeps its key; every entry follows it.
+  ASSERT_TRUE(m->updateRow(moved, {0x2000, 4}, moved, {0x2001, 0}).isOk());
+  EXPECT_EQ(m->deleteRow(moved, {0x2000, 4}).code(), ErrorCode::NotFound);
+  ASSERT_TRUE(m->deleteRow(moved, {0x2001, 0}).isOk());
+  expectTreesSound(s, def);
 
   // The counters go into the definition's first page where Access keeps them.
   std::vector<uint8_t> tdef;
