@@ -78,8 +78,9 @@ TEST_P(AppendToAccessTable, ReadersAndMdbtoolsAgreeAndOtherTablesStayTheSame) {
   }
 
   auto after = readAll(copy.path());
-  for (const auto& [name, rows] : before)
+  for (const auto& [name, rows] : before) {
     if (name != c.table) EXPECT_EQ(after[name], rows) << "table " << name << " changed";
+  }
   ASSERT_EQ(after[c.table].size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     for (size_t k = 0; k < expected[i].size(); ++k) {

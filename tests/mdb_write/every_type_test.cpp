@@ -250,7 +250,8 @@ TEST_P(EveryTypeScenario, AppendRewriteDeleteAgreeEverywhere) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, EveryTypeScenario,
                          ::testing::Values(Scenario{"empty/empty2000.mdb", true, "سجل التأخير"},
                                            Scenario{"empty/empty2003.mdb", true, "غياب"},
-                                           Scenario{"V1997/delTestV1997.mdb", false, "café"}));
+                                           Scenario{"V1997/delTestV1997.mdb", false, "café"}),
+                         [](const auto& info) { return std::string(info.param.jet4 ? "Jet4_" : "Jet3_") + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace mdb::write

@@ -124,7 +124,10 @@ TEST_P(RandomOperations, FileEqualsModelAfterEveryStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomOperations,
-                         ::testing::Values(Flavour{true, 1252, 1}, Flavour{true, 1252, 77}, Flavour{false, 1256, 5}));
+                         ::testing::Values(Flavour{true, 1252, 1}, Flavour{true, 1252, 77}, Flavour{false, 1256, 5}),
+                         [](const auto& info) {
+                           return std::string(info.param.jet4 ? "Jet4" : "Jet3") + "Seed" + std::to_string(info.param.seed);
+                         });
 
 }  // namespace
 }  // namespace mdb::write

@@ -434,6 +434,9 @@ Result<size_t> DatabaseWriter::update(std::string_view name, const std::vector<C
   auto sets = resolve(file_->name(), t.layout, t.name, setAsConds);
   if (!sets) return sets.status();
   for (const auto& [i, v] : *sets) {
+    if (t.layout.columns[i].isAutoNumber())
+      return Status::error(ErrorCode::InvalidArgument, file_->name() + ": table " + t.name + ": column " +
+                                                           t.layout.columns[i].name + " is an AutoNumber and cannot be changed");
     if (isNull(v)) continue;
     auto check = encodeValue(t.layout.columns[i], v, textRules());
     if (!check) return Status::error(check.status().code(), file_->name() + ": table " + t.name + ": " + check.status().message());
@@ -535,6 +538,9 @@ Status DatabaseWriter::updateRow(std::string_view name, RowId id, const FieldVal
   auto sets = resolve(file_->name(), t.layout, t.name, setAsConds);
   if (!sets) return sets.status();
   for (const auto& [i, v] : *sets) {
+    if (t.layout.columns[i].isAutoNumber())
+      return Status::error(ErrorCode::InvalidArgument, file_->name() + ": table " + t.name + ": column " +
+                                                           t.layout.columns[i].name + " is an AutoNumber and cannot be changed");
     if (isNull(v)) continue;
     auto check = encodeValue(t.layout.columns[i], v, textRules());
     if (!check) return Status::error(check.status().code(), file_->name() + ": table " + t.name + ": " + check.status().message());
