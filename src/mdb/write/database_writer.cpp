@@ -8,7 +8,10 @@
 
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/data_page.h"
+#include "mdb/internal/page_channel.h"
+#include "mdb/internal/text_codec.h"
 #include "mdb/write/row_codec.h"
+#include "mdb/write/transaction_view.h"
 
 namespace mdb::write {
 
@@ -59,6 +62,7 @@ DatabaseWriter::DatabaseWriter(std::unique_ptr<FileBackend> owned, FileBackend& 
   pages_ = std::make_unique<PageTransaction>(*file_, JetLayout::forVersion(facts_.jet4));
   allocator_ = std::make_unique<PageAllocator>(*pages_);
   longValues_ = std::make_unique<LongValueWriter>(*pages_, *allocator_);
+  indexStore_ = std::make_unique<TransactionIndexStore>(*pages_, *allocator_);
 }
 
 DatabaseWriter::~DatabaseWriter() = default;
@@ -142,14 +146,36 @@ Result<DatabaseWriter::TableState*> DatabaseWriter::table(std::string_view name,
   }
   if (forWrite) {
     if (ref->system) return refuse(ref->name, "it is a system table");
-    if (state->layout.realIndexes > 0 || state->layout.logicalIndexes > 0)
-      return refuse(ref->name, "it has an index, and index maintenance is not available yet; the table is read-only");
     for (const auto& c : state->layout.columns)
       if (!knownType(c.type))
         return refuse(ref->name, "column " + c.name + " has type " + std::to_string(c.type) +
                                      ", which the writer does not know");
+    if (state->layout.realIndexes > 0 && !state->indexes) MDB_TRY(openIndexes(*state));
+    if (state->indexes) MDB_TRY(state->indexes->checkWritable());
   }
   return state;
+}
+
+Status DatabaseWriter::openIndexes(TableState& t) {
+  // The index code reads the definition the way the reader does, through this transaction.
+  auto channel = internal::PageChannel::open(std::make_unique<TransactionView>(*pages_));
+  if (!channel) return channel.status();
+  std::shared_ptr<const internal::CodePageText> jet3Text;
+  if (!facts_.jet4) {
+    auto text = internal::CodePageText::forCodePage(facts_.codePage);
+    if (!text) return text.status();
+    jet3Text = *text;
+  }
+  auto definition = internal::TableDefinition::read(**channel, jet3Text.get(), t.layout.tdefPage, t.name);
+  if (!definition) return definition.status();
+  for (const auto& logical : definition->logicalIndexes)
+    if (logical.type == 2 || logical.relatedTablePage != 0)
+      return refuse(t.name, "it takes part in a relationship, whose rules the writer does not enforce");
+  t.definition = std::make_unique<internal::TableDefinition>(std::move(*definition));
+  auto maintainer = index::IndexMaintainer::open((*channel)->format(), *t.definition, *indexStore_, file_->name());
+  if (!maintainer) return maintainer.status();
+  t.indexes = std::make_unique<index::IndexMaintainer>(std::move(*maintainer));
+  return Status::ok();
 }
 
 Result<std::vector<WritableColumn>> DatabaseWriter::columns(std::string_view name) {
@@ -324,6 +350,12 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
   if (!row) return Status::error(row.status().code(), file_->name() + ": table " + t.name + ": " + row.status().message());
   auto where = placeRow(t, *row);
   if (!where) return where.status();
+  if (t.indexes) {
+    // The values as stored (types as the reader gives them), for the index keys.
+    auto stored = decodeFull(t, *row);
+    if (!stored) return stored.status();
+    MDB_TRY(t.indexes->insertRow(*stored, RowId{where->page, where->row}));
+  }
   lastPlaced_ = *where;
   t.layout.rowCount += 1;
   t.layout.lastAutoNumber = autoNumber;
@@ -392,6 +424,14 @@ Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<
   // Rows written before a column was added are shorter; the new row always has every column.
   auto fresh = encodeRow(L, t.layout, *raw);
   if (!fresh) return Status::error(fresh.status().code(), file_->name() + ": table " + t.name + ": " + fresh.status().message());
+  if (t.indexes) {
+    // Index entries name the header slot, which a rewrite never moves.
+    auto before = decodeFull(t, old);
+    if (!before) return before.status();
+    auto after = decodeFull(t, *fresh);
+    if (!after) return after.status();
+    MDB_TRY(t.indexes->updateRow(*before, *after, RowId{loc.header.page, loc.header.row}));
+  }
   if (fresh->size() <= old.size()) {
     auto padded = encodeRow(L, t.layout, *raw, old.size());
     if (padded) {
@@ -483,6 +523,13 @@ Result<size_t> DatabaseWriter::remove(std::string_view name, const std::vector<C
 }
 
 Status DatabaseWriter::removeAt(TableState& t, const RowLocation& loc) {
+  if (t.indexes) {
+    auto body = rowBytes(*pages_, loc.body);
+    if (!body) return body.status();
+    auto values = decodeFull(t, *body);
+    if (!values) return values.status();
+    MDB_TRY(t.indexes->deleteRow(*values, RowId{loc.header.page, loc.header.row}));
+  }
   // A moved row's body is marked deleted too: readers that walk slots without following
   // overflow pointers (mdbtools) would otherwise still list it.
   for (RowPointer p : {loc.header, loc.body}) {
@@ -562,8 +609,13 @@ Status DatabaseWriter::removeRow(std::string_view name, RowId id) {
 
 Status DatabaseWriter::commit() {
   Status st = allocator_->flush();
-  for (auto& [page, t] : tables_)
+  for (auto& [page, t] : tables_) {
     if (st.isOk() && t->countersChanged) st = storeTableCounters(*pages_, t->layout);
+    if (st.isOk() && t->indexes && t->indexes->countersChanged()) {
+      auto first = pages_->modify(t->layout.tdefPage, PageRole::TableDefinition);
+      st = first ? t->indexes->storeCounters(**first) : first.status();
+    }
+  }
   if (st.isOk()) st = pages_->commit();
   if (!st.isOk()) {
     rollback();

@@ -16,6 +16,8 @@
 #include "mdb/status.h"
 #include "mdb/table.h"
 #include "mdb/value.h"
+#include "mdb/index/index_maintainer.h"
+#include "mdb/internal/table_definition.h"
 #include "mdb/write/header_facts.h"
 #include "mdb/write/long_value.h"
 #include "mdb/write/page_allocator.h"
@@ -23,6 +25,7 @@
 #include "mdb/write/property_blob.h"
 #include "mdb/write/table_layout.h"
 #include "mdb/write/table_scan.h"
+#include "mdb/write/transaction_index_store.h"
 #include "mdb/write/value_codec.h"
 #include "mdb/write/write_lock.h"
 
@@ -60,7 +63,9 @@ class DatabaseWriter {
   Result<std::vector<std::vector<Value>>> rows(std::string_view table);
 
   // Appends one row; fields not given take the column's literal default, else null. Returns
-  // the AutoNumber handed out (0 when the table has none).
+  // the AutoNumber handed out (0 when the table has none). Tables with indexes have them kept
+  // in step; an index refusal (a duplicate in a unique index, a missing required key) comes
+  // after the row was placed in the transaction, so the caller must roll back on any error.
   Result<int32_t> insert(std::string_view table, const FieldValues& values);
   // Rewrites every row matching all conditions; returns how many.
   Result<size_t> update(std::string_view table, const std::vector<Condition>& where, const FieldValues& set);
@@ -98,6 +103,9 @@ class DatabaseWriter {
     std::vector<std::optional<Value>> defaults;  // by column index
     std::vector<bool> required;
     bool countersChanged = false;
+    // Tables with indexes: the index code keeps their B-trees in step with the rows.
+    std::unique_ptr<internal::TableDefinition> definition;
+    std::unique_ptr<index::IndexMaintainer> indexes;
   };
   struct TableRef {
     std::string name;
@@ -119,6 +127,7 @@ class DatabaseWriter {
   Result<int32_t> insertRow(TableState& t, const FieldValues& values);
   Result<std::vector<uint8_t>> encodeField(TableState& t, size_t column, const Value& v);
   Result<RowPointer> placeRow(TableState& t, const std::vector<uint8_t>& row, uint16_t extraFlags = 0);
+  Status openIndexes(TableState& t);
   Result<std::vector<Value>> decodeFull(TableState& t, std::span<const uint8_t> bytes);
   Result<bool> matches(TableState& t, std::span<const uint8_t> bytes, const std::vector<std::pair<size_t, Value>>& where);
   Status rewrite(TableState& t, const RowLocation& loc, std::span<const uint8_t> old,
@@ -131,6 +140,7 @@ class DatabaseWriter {
   std::unique_ptr<PageTransaction> pages_;
   std::unique_ptr<PageAllocator> allocator_;
   std::unique_ptr<LongValueWriter> longValues_;
+  std::unique_ptr<TransactionIndexStore> indexStore_;
   std::optional<std::vector<TableRef>> catalog_;
   std::map<uint32_t, std::unique_ptr<TableState>> tables_;  // touched in this transaction
   RowPointer lastPlaced_;  // where the last insertRow put its row

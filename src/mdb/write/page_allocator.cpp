@@ -27,6 +27,13 @@ Status PageAllocator::markUsed(uint32_t page) {
   return Status::ok();
 }
 
+Status PageAllocator::markFree(uint32_t page) {
+  auto g = global();
+  if (!g) return g.status();
+  (*g)->markFree(page);
+  return Status::ok();
+}
+
 Result<uint32_t> PageAllocator::newPage(PageRole role, const std::vector<RowPointer>& ownerMaps) {
   // Load the maps first: a failure must not leave a page allocated but unlisted.
   std::vector<UsageMap*> owners;

@@ -23,6 +23,8 @@ class PageAllocator {
   Result<uint32_t> newPage(PageRole role, const std::vector<RowPointer>& ownerMaps);
   // Marks a page in use in the global map (for pages created outside newPage).
   Status markUsed(uint32_t page);
+  // Marks a page free in the global map (a page a structure no longer uses).
+  Status markFree(uint32_t page);
 
   // Writes the changed maps, then the global map. Call before PageTransaction::commit.
   Status flush();

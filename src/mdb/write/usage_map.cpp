@@ -167,7 +167,7 @@ Result<GlobalUsageMap> GlobalUsageMap::load(PageTransaction& pages) {
 }
 
 Status GlobalUsageMap::store(PageTransaction& pages) {
-  if (used_.empty()) return Status::ok();
+  if (used_.empty() && freed_.empty()) return Status::ok();
   auto row = readMapRow(pages, RowPointer{1, 0});
   if (!row) return row.status();
   auto b = row->bytes;
@@ -185,10 +185,20 @@ Status GlobalUsageMap::store(PageTransaction& pages) {
       if (!page) return page.status();
       setBit(**page, 4, p % span, false);
     }
+    for (uint32_t p : freed_) {
+      uint32_t slot = p / span;
+      if (1 + 4 * slot + 4 > b.size()) continue;
+      uint32_t mp = get32(&b[1 + 4 * slot]);
+      if (mp == 0) continue;
+      auto page = pages.modify(mp, PageRole::UsageMap);
+      if (!page) return page.status();
+      setBit(**page, 4, p % span, true);
+    }
     used_.clear();
+    freed_.clear();
     return Status::ok();
   }
-  uint32_t maxPage = *used_.rbegin();
+  uint32_t maxPage = used_.empty() ? 0 : *used_.rbegin();
   uint32_t total = std::max(pages.pageCount(), maxPage + 1);
   if (total > start_ + bitmapBytes_ * 8) {
     // Grow the row in steps of 4 bytes (32 pages), as Access does, marking the new pages free.
@@ -198,7 +208,10 @@ Status GlobalUsageMap::store(PageTransaction& pages) {
   }
   for (uint32_t p : used_)
     if (p >= start_) setBit(b, 5, p - start_, false);
+  for (uint32_t p : freed_)
+    if (p >= start_ && p - start_ < bitmapBytes_ * 8) setBit(b, 5, p - start_, true);
   used_.clear();
+  freed_.clear();
   return writeMapRow(pages, RowPointer{1, 0}, b);
 }
 

@@ -48,7 +48,15 @@ class GlobalUsageMap {
  public:
   static Result<GlobalUsageMap> load(PageTransaction& pages);
   // Marks pages as in use (clears their free bit), growing the coverage when needed.
-  void markUsed(uint32_t page) { used_.insert(page); }
+  void markUsed(uint32_t page) {
+    used_.insert(page);
+    freed_.erase(page);
+  }
+  // Marks a page free again (a page a structure gave up).
+  void markFree(uint32_t page) {
+    freed_.insert(page);
+    used_.erase(page);
+  }
   Status store(PageTransaction& pages);
 
  private:
@@ -56,6 +64,7 @@ class GlobalUsageMap {
   uint32_t start_ = 0;
   uint32_t bitmapBytes_ = 0;
   std::set<uint32_t> used_;
+  std::set<uint32_t> freed_;
 };
 
 }  // namespace mdb::write
