@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mdb/database.h"
+#include "mdb/index/index_checker.h"
 #include "mdb/write/database_creator.h"
 #include "mdb/write/database_writer.h"
 #include "mdb/write/table_creator.h"
@@ -83,6 +84,13 @@ TEST_P(NewDatabaseTest, ArabicTableReadsBackInEveryReader) {
   auto report = (*db)->check();
   ASSERT_TRUE(report.isOk());
   for (const auto& p : report->problems) ADD_FAILURE() << "check: " << p;
+  // The catalog's indexes hold exactly its rows, the new table's name included.
+  auto catalog = (*db)->table("MSysObjects");
+  ASSERT_TRUE(catalog.isOk());
+  auto catalogIndexes = index::IndexChecker::checkTable(*catalog);
+  ASSERT_TRUE(catalogIndexes.isOk()) << catalogIndexes.status().message();
+  EXPECT_EQ(catalogIndexes->indexesChecked, 2u);
+  for (const auto& p : catalogIndexes->problems) ADD_FAILURE() << "catalog index: " << p;
 
   if (!testing::haveMdbTools()) GTEST_SKIP() << "mdbtools is not installed";
   EXPECT_EQ(testing::run("mdb-ver '" + path + "'"), f.jet4 ? "JET4\n" : "JET3\n");

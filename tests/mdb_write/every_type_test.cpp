@@ -7,6 +7,7 @@
 #include <map>
 
 #include "mdb/database.h"
+#include "mdb/index/index_checker.h"
 #include "mdb/value_format.h"
 #include "mdb/write/database_writer.h"
 #include "mdb/write/table_creator.h"
@@ -211,6 +212,13 @@ TEST_P(EveryTypeScenario, AppendRewriteDeleteAgreeEverywhere) {
   auto report = (*db)->check();
   ASSERT_TRUE(report.isOk());
   for (const auto& p : report->problems) ADD_FAILURE() << "check: " << p;
+  // The catalog's indexes hold exactly its rows, the new table's name included.
+  auto catalog = (*db)->table("MSysObjects");
+  ASSERT_TRUE(catalog.isOk());
+  auto catalogIndexes = index::IndexChecker::checkTable(*catalog);
+  ASSERT_TRUE(catalogIndexes.isOk()) << catalogIndexes.status().message();
+  EXPECT_EQ(catalogIndexes->indexesChecked, 2u);
+  for (const auto& p : catalogIndexes->problems) ADD_FAILURE() << "catalog index: " << p;
   for (const auto& [n, rows] : untouched) {
     auto t = (*db)->table(n);
     ASSERT_TRUE(t.isOk());

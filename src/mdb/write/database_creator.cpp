@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "mdb/write/catalog_index.h"
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/data_page.h"
 #include "mdb/write/database_writer.h"
@@ -292,11 +291,6 @@ Status createDatabase(const std::string& path, const NewDatabase& o) {
       w.rollback();
       return r.status();
     }
-  Status rebuilt = rebuildCatalogIndexes(w.pages(), w.allocator(), w.textRules(), 1033, 0);
-  if (!rebuilt.isOk()) {
-    w.rollback();
-    return rebuilt;
-  }
   return w.commit();
 }
 

@@ -171,6 +171,7 @@ Status DatabaseWriter::openIndexes(TableState& t) {
   for (const auto& logical : definition->logicalIndexes)
     if (logical.type == 2 || logical.relatedTablePage != 0)
       return refuse(t.name, "it takes part in a relationship, whose rules the writer does not enforce");
+  // A unique index refuses a second row with the same key: the catalog then reports the name taken.
   t.definition = std::make_unique<internal::TableDefinition>(std::move(*definition));
   auto maintainer = index::IndexMaintainer::open((*channel)->format(), *t.definition, *indexStore_, file_->name());
   if (!maintainer) return maintainer.status();
@@ -300,6 +301,9 @@ Result<int32_t> DatabaseWriter::insert(std::string_view name, const FieldValues&
 Result<int32_t> DatabaseWriter::insertSystemRow(std::string_view name, const FieldValues& values) {
   auto tr = table(name, false);
   if (!tr) return tr.status();
+  // The catalog's indexes (Id; ParentId + Name) are how Access finds a table by name.
+  if ((*tr)->layout.realIndexes > 0 && !(*tr)->indexes) MDB_TRY(openIndexes(**tr));
+  if ((*tr)->indexes) MDB_TRY((*tr)->indexes->checkWritable());
   return insertRow(**tr, values);
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <set>
 
-#include "mdb/write/catalog_index.h"
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/data_page.h"
 #include "mdb/write/database_writer.h"
@@ -369,7 +368,6 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& spec) {
       if (c.name == n) present.emplace_back(n, v);
   auto inserted = writer.insertSystemRow("MSysObjects", present);
   if (!inserted) return inserted.status();
-  MDB_TRY(rebuildCatalogIndexes(pages, allocator, writer.textRules(), facts.sortOrder, facts.sortVersion));
   writer.catalogChanged();
   return *tdefPage;
 }

@@ -1,7 +1,7 @@
 // New tables in an existing database, laid out the way Access lays out its own: a TDEF page, a
 // usage-map holder page (owned and free-space maps, then a pair per Memo/OLE column), the
-// catalog row with the column properties (Required, DefaultValue) in LvProp, and the catalog's
-// indexes rebuilt so Access finds the new name.
+// catalog row with the column properties (Required, DefaultValue) in LvProp, entered in the
+// catalog's indexes through the index code so Access finds the new name.
 #pragma once
 
 #include <optional>
