@@ -1,6 +1,8 @@
 #include "data/mdb_store.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -55,17 +57,55 @@ TEST_P(MdbStoreTest, ReadsRowsInStoreOrderWithConditionsAndProjection) {
   EXPECT_FALSE(store->select({"nope", {}, {}}).isOk());
 }
 
-TEST_P(MdbStoreTest, RefusesWritesUntilTheWriterIsWiredAndLeavesTheFileAlone) {
-  auto before = std::filesystem::last_write_time(path);
-  auto size = std::filesystem::file_size(path);
-  Status begun = store->begin();
-  ASSERT_FALSE(begun.isOk());
-  EXPECT_EQ(begun.code(), mdb::ErrorCode::Unsupported);
-  EXPECT_NE(begun.message().find(path), std::string::npos);
-  EXPECT_FALSE(store->append("Table1", {{"A", mdb::Value{"x"}}}).isOk());
-  EXPECT_FALSE(store->remove("Table1", RowId{}).isOk());
-  EXPECT_EQ(std::filesystem::last_write_time(path), before);
-  EXPECT_EQ(std::filesystem::file_size(path), size);
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes go to a temporary copy: the samples are read in place and never written.
+TEST_P(MdbStoreTest, WritesLandAtCommitAreSeenInsideTheTransactionAndRollBackWhole) {
+  const std::string copy = (std::filesystem::temp_directory_path() /
+                            ("mdb-store-" + std::to_string(::getpid()) + "-" + std::filesystem::path(path).filename().string()))
+                               .string();
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  auto opened = opener.open(copy);
+  ASSERT_TRUE(opened.isOk()) << opened.status().message();
+  std::shared_ptr<Store> file = *opened;
+  const std::string original = bytesOf(copy);
+
+  // Inside a transaction the store's own reads see the new row; a rollback leaves the file as it was.
+  ASSERT_TRUE(file->begin().isOk());
+  auto added = file->append("Table1", {{"A", mdb::Value{std::string("ligne ajoutée")}}, {"D", mdb::Value{std::string("05")}}});
+  ASSERT_TRUE(added.isOk()) << added.status().message();
+  auto inside = file->select({"Table1", {{"D", mdb::Value{5.0}}}, {"A"}});
+  ASSERT_TRUE(inside.isOk()) << inside.status().message();
+  ASSERT_EQ(inside->rows.size(), 1u);
+  EXPECT_EQ(inside->at(0, "A"), mdb::Value{std::string("ligne ajoutée")});
+  ASSERT_TRUE(file->rollback().isOk());
+  EXPECT_EQ(bytesOf(copy), original);
+  EXPECT_EQ(file->select({"Table1", {}, {}})->rows.size(), 2u);
+
+  // Committed: the text "05" became the Integer 5, as the host's engine converts it.
+  ASSERT_TRUE(file->begin().isOk());
+  added = file->append("Table1", {{"A", mdb::Value{std::string("ligne ajoutée")}}, {"D", mdb::Value{std::string("05")}}});
+  ASSERT_TRUE(added.isOk()) << added.status().message();
+  ASSERT_TRUE(file->commit().isOk());
+  auto reopened = opener.open(copy);
+  ASSERT_TRUE(reopened.isOk());
+  auto rows = (*reopened)->select({"Table1", {{"A", mdb::Value{std::string("ligne ajoutée")}}}, {"D"}});
+  ASSERT_TRUE(rows.isOk()) << rows.status().message();
+  ASSERT_EQ(rows->rows.size(), 1u);
+  EXPECT_EQ(rows->at(0, "D"), mdb::Value{int16_t{5}});
+
+  // Rewrite and delete name the row by the RowId a read handed out.
+  ASSERT_TRUE((*reopened)->update("Table1", rows->rows[0].id, {{"D", mdb::Value{int16_t{7}}}}).isOk());
+  EXPECT_EQ((*reopened)->select({"Table1", {{"D", mdb::Value{7.0}}}, {}})->rows.size(), 1u);
+  ASSERT_TRUE((*reopened)->remove("Table1", rows->rows[0].id).isOk());
+  EXPECT_EQ((*reopened)->select({"Table1", {}, {}})->rows.size(), 2u);
+  Status again = (*reopened)->remove("Table1", rows->rows[0].id);
+  EXPECT_FALSE(again.isOk()) << "a deleted row cannot be deleted twice";
+  std::filesystem::remove(copy);
 }
 
 INSTANTIATE_TEST_SUITE_P(AccessMade, MdbStoreTest,
