@@ -82,9 +82,15 @@ mdb::Status generate(const std::string& folder, bool jet3, int employees, int ro
   }
   MDB_TRY(w.commit());
   // The registry names the one school.
-  MDB_TRY(demo::createDatabaseFile(files.registryPath(), false,
-                                   {{t::kSchools, {{t::kSchoolName, mdb::ColumnType::Text, 60},
-                                                   {t::kSchoolCode, mdb::ColumnType::Text, 10}}}}));
+  mdb::write::TableSpec registryTable{t::kSchools, {}};
+  for (const char* name : {t::kSchoolName, t::kSchoolCode}) {
+    mdb::write::ColumnSpec column;
+    column.name = name;
+    column.type = mdb::ColumnType::Text;
+    column.size = 60;
+    registryTable.columns.push_back(column);
+  }
+  MDB_TRY(demo::createDatabaseFile(files.registryPath(), false, {registryTable}));
   auto registry = mdb::write::DatabaseWriter::open(files.registryPath());
   if (!registry) return registry.status();
   auto r = (*registry)->insert(t::kSchools, {{t::kSchoolName, mdb::Value{std::string("مدرسة")}},
