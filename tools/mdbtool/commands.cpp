@@ -1,8 +1,12 @@
 #include "commands.h"
 
+#include <iostream>
+
 #include "mdb/database.h"
+#include "mdb/index/index_checker.h"
 #include "row_exporter.h"
 #include "schema_printer.h"
+#include "write_commands.h"
 
 namespace mdbtool {
 
@@ -19,7 +23,7 @@ const char kUsageText[] =
     "       mdbtool check FILE\n";
 
 int usage(std::ostream& err, const std::string& why) {
-  err << "mdbtool: " << why << "\n" << kUsageText;
+  err << "mdbtool: " << why << "\n" << kUsageText << kWriteUsageText;
   return kUsage;
 }
 
@@ -97,6 +101,20 @@ int check(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
   if (!db) return problem(err, db.status());
   auto report = (*db)->check();
   if (!report) return problem(err, report.status());
+  // Every index of every table, re-derived from the rows (the catalog's included).
+  for (const auto& name : (*db)->tableNames(true)) {
+    auto table = (*db)->table(name);
+    if (!table) {
+      report->problems.push_back(table.status().message());
+      continue;
+    }
+    auto indexes = mdb::index::IndexChecker::checkTable(*table);
+    if (!indexes) {
+      report->problems.push_back(indexes.status().message());
+      continue;
+    }
+    for (const auto& p : indexes->problems) report->problems.push_back("table " + name + ": " + p);
+  }
   for (const auto& p : report->problems) out << "problem: " << p << "\n";
   out << report->pages << " pages, " << report->tablesChecked << " tables, " << report->rowsChecked << " rows, "
       << report->longValuesChecked << " long values (" << report->longValuesInline << " inline, "
@@ -119,8 +137,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (cmd == "schema") return schema(args, out, err);
   if (cmd == "export") return exportTable(args, out, err);
   if (cmd == "check") return check(args, out, err);
+  if (isWriteCommand(cmd)) return runWriteCommand(args, std::cin, out, err);
   if (cmd == "--help" || cmd == "-h" || cmd == "help") {
-    out << kUsageText;
+    out << kUsageText << kWriteUsageText;
     return kOk;
   }
   return usage(err, "unknown command " + cmd);

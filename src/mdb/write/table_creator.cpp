@@ -225,7 +225,7 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& spec) {
     if (c.type == ColumnType::Text && c.size > 255) return invalid(file, spec.name, "a Text column holds at most 255 characters");
     if (c.type == ColumnType::Binary && c.size > 255) return invalid(file, spec.name, "a Binary column holds at most 255 bytes");
     if (c.type == ColumnType::Numeric && (!facts.jet4 || c.precision == 0 || c.precision > 28 || c.scale > c.precision))
-      return invalid(file, spec.name, "column " + c.name + ": Numeric needs Jet 4 and 1 <= scale <= precision <= 28");
+      return invalid(file, spec.name, "column " + c.name + ": Numeric needs Jet 4, a precision of 1 to 28 and a scale no larger than it");
     switch (c.type) {
       case ColumnType::Boolean: case ColumnType::Byte: case ColumnType::Integer: case ColumnType::Long:
       case ColumnType::Currency: case ColumnType::Single: case ColumnType::Double: case ColumnType::DateTime:
