@@ -467,12 +467,7 @@ Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<
   return Status::ok();
 }
 
-Result<size_t> DatabaseWriter::update(std::string_view name, const std::vector<Condition>& where, const FieldValues& set) {
-  auto tr = table(name, true);
-  if (!tr) return tr.status();
-  TableState& t = **tr;
-  auto conds = resolve(file_->name(), t.layout, t.name, where);
-  if (!conds) return conds.status();
+Result<std::vector<std::pair<size_t, Value>>> DatabaseWriter::checkedSets(TableState& t, const FieldValues& set) {
   std::vector<Condition> setAsConds;
   for (const auto& [n, v] : set) setAsConds.push_back(Condition{n, v});
   auto sets = resolve(file_->name(), t.layout, t.name, setAsConds);
@@ -485,6 +480,17 @@ Result<size_t> DatabaseWriter::update(std::string_view name, const std::vector<C
     auto check = encodeValue(t.layout.columns[i], v, textRules());
     if (!check) return Status::error(check.status().code(), file_->name() + ": table " + t.name + ": " + check.status().message());
   }
+  return sets;
+}
+
+Result<size_t> DatabaseWriter::update(std::string_view name, const std::vector<Condition>& where, const FieldValues& set) {
+  auto tr = table(name, true);
+  if (!tr) return tr.status();
+  TableState& t = **tr;
+  auto conds = resolve(file_->name(), t.layout, t.name, where);
+  if (!conds) return conds.status();
+  auto sets = checkedSets(t, set);
+  if (!sets) return sets.status();
   // Collect first, then change: a rewrite may move rows onto pages the scan has yet to visit.
   std::vector<std::pair<RowLocation, std::vector<uint8_t>>> hits;
   Status inner;
@@ -584,18 +590,8 @@ Status DatabaseWriter::updateRow(std::string_view name, RowId id, const FieldVal
   auto tr = table(name, true);
   if (!tr) return tr.status();
   TableState& t = **tr;
-  std::vector<Condition> setAsConds;
-  for (const auto& [n, v] : set) setAsConds.push_back(Condition{n, v});
-  auto sets = resolve(file_->name(), t.layout, t.name, setAsConds);
+  auto sets = checkedSets(t, set);
   if (!sets) return sets.status();
-  for (const auto& [i, v] : *sets) {
-    if (t.layout.columns[i].isAutoNumber())
-      return Status::error(ErrorCode::InvalidArgument, file_->name() + ": table " + t.name + ": column " +
-                                                           t.layout.columns[i].name + " is an AutoNumber and cannot be changed");
-    if (isNull(v)) continue;
-    auto check = encodeValue(t.layout.columns[i], v, textRules());
-    if (!check) return Status::error(check.status().code(), file_->name() + ": table " + t.name + ": " + check.status().message());
-  }
   auto loc = locate(t, id);
   if (!loc) return loc.status();
   auto bytes = rowBytes(*pages_, loc->body);

@@ -123,6 +123,8 @@ class DatabaseWriter {
   Result<TableState*> table(std::string_view name, bool forWrite);
   Status refuse(const std::string& table, const std::string& why) const;
   Result<RowLocation> locate(TableState& t, RowId row);
+  // The columns and values of a rewrite, resolved and checked before any row is touched.
+  Result<std::vector<std::pair<size_t, Value>>> checkedSets(TableState& t, const FieldValues& set);
   Status removeAt(TableState& t, const RowLocation& loc);
   Result<int32_t> insertRow(TableState& t, const FieldValues& values);
   Result<std::vector<uint8_t>> encodeField(TableState& t, size_t column, const Value& v);
