@@ -79,7 +79,9 @@ TEST_P(AppendToAccessTable, ReadersAndMdbtoolsAgreeAndOtherTablesStayTheSame) {
 
   auto after = readAll(copy.path());
   for (const auto& [name, rows] : before) {
-    if (name != c.table) EXPECT_EQ(after[name], rows) << "table " << name << " changed";
+    if (name != c.table) {
+      EXPECT_EQ(after[name], rows) << "table " << name << " changed";
+    }
   }
   ASSERT_EQ(after[c.table].size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
