@@ -49,7 +49,5 @@ struct IndexInfo {
   uint32_t rootPage = 0;
 };
 
-// The name Access shows for a type ("Text", "Long", "Memo" ...).
-std::string_view columnTypeName(ColumnType type);
 
 }  // namespace mdb

@@ -15,27 +15,6 @@ namespace {
 constexpr uint16_t kDefaultCodePage = 1252;
 }  // namespace
 
-std::string_view columnTypeName(ColumnType type) {
-  switch (type) {
-    case ColumnType::Boolean: return "Boolean";
-    case ColumnType::Byte: return "Byte";
-    case ColumnType::Integer: return "Integer";
-    case ColumnType::Long: return "Long";
-    case ColumnType::Currency: return "Currency";
-    case ColumnType::Single: return "Single";
-    case ColumnType::Double: return "Double";
-    case ColumnType::DateTime: return "DateTime";
-    case ColumnType::Binary: return "Binary";
-    case ColumnType::Text: return "Text";
-    case ColumnType::Ole: return "OLE";
-    case ColumnType::Memo: return "Memo";
-    case ColumnType::Guid: return "GUID";
-    case ColumnType::Numeric: return "Numeric";
-    case ColumnType::Unknown11: return "Unknown(0x11)";
-  }
-  return "Unknown";
-}
-
 Database::Database(std::shared_ptr<DatabaseState> state) : state_(std::move(state)) {}
 Database::~Database() = default;
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -61,6 +62,28 @@ using Bytes = std::vector<uint8_t>;
 // Null is std::monostate. Text and Memo are UTF-8; Binary and OLE are raw bytes.
 using Value = std::variant<std::monostate, bool, uint8_t, int16_t, int32_t, Currency, float, double,
                            DateTime, std::string, Bytes, Guid, Numeric>;
+
+// The name of a column type as messages and the schema listing show it.
+inline std::string_view columnTypeName(ColumnType type) {
+  switch (type) {
+    case ColumnType::Boolean: return "Boolean";
+    case ColumnType::Byte: return "Byte";
+    case ColumnType::Integer: return "Integer";
+    case ColumnType::Long: return "Long";
+    case ColumnType::Currency: return "Currency";
+    case ColumnType::Single: return "Single";
+    case ColumnType::Double: return "Double";
+    case ColumnType::DateTime: return "DateTime";
+    case ColumnType::Binary: return "Binary";
+    case ColumnType::Text: return "Text";
+    case ColumnType::Ole: return "OLE";
+    case ColumnType::Memo: return "Memo";
+    case ColumnType::Guid: return "GUID";
+    case ColumnType::Numeric: return "Numeric";
+    case ColumnType::Unknown11: return "Unknown(0x11)";
+  }
+  return "Unknown";
+}
 
 inline bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
 

@@ -58,28 +58,6 @@ std::string keyKind(const std::vector<IndexKeyColumn>& columns) {
   return "non-text";
 }
 
-const char* typeName(mdb::ColumnType type) {
-  using mdb::ColumnType;
-  switch (type) {
-    case ColumnType::Boolean: return "Boolean";
-    case ColumnType::Byte: return "Byte";
-    case ColumnType::Integer: return "Integer";
-    case ColumnType::Long: return "Long";
-    case ColumnType::Currency: return "Currency";
-    case ColumnType::Single: return "Single";
-    case ColumnType::Double: return "Double";
-    case ColumnType::DateTime: return "Date/Time";
-    case ColumnType::Binary: return "Binary";
-    case ColumnType::Text: return "Text";
-    case ColumnType::Ole: return "OLE";
-    case ColumnType::Memo: return "Memo";
-    case ColumnType::Guid: return "GUID";
-    case ColumnType::Numeric: return "Numeric";
-    case ColumnType::Unknown11: return "type 0x11";
-  }
-  return "?";
-}
-
 struct Tally {
   size_t checked = 0, matched = 0, unexplained = 0;
 };
@@ -151,7 +129,7 @@ TEST(AccessIndexKeys, EveryStoredKeyMatchesTheEncoder) {
                   text && std::any_of(text->begin(), text->end(), [](char c) { return c & 0x80; }))
                 ++coverage["non-ASCII " + kind];
             for (size_t i = 0; i < columns.size(); ++i)
-              ++coverage[std::string(typeName(columns[i].type)) +
+              ++coverage[std::string(mdb::columnTypeName(columns[i].type)) +
                          (columns[i].ascending ? " asc" : " desc") +
                          (mdb::isNull(values[i]) ? " null" : "")];
             if (key.isOk() && key.value() == entry.key) {

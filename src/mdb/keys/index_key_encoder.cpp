@@ -9,31 +9,10 @@ namespace mdb::keys {
 
 namespace {
 
-const char* typeName(ColumnType type) {
-  switch (type) {
-    case ColumnType::Boolean: return "Boolean";
-    case ColumnType::Byte: return "Byte";
-    case ColumnType::Integer: return "Integer";
-    case ColumnType::Long: return "Long";
-    case ColumnType::Currency: return "Currency";
-    case ColumnType::Single: return "Single";
-    case ColumnType::Double: return "Double";
-    case ColumnType::DateTime: return "Date/Time";
-    case ColumnType::Binary: return "Binary";
-    case ColumnType::Text: return "Text";
-    case ColumnType::Ole: return "OLE";
-    case ColumnType::Memo: return "Memo";
-    case ColumnType::Guid: return "GUID";
-    case ColumnType::Numeric: return "Numeric";
-    case ColumnType::Unknown11: return "type 0x11";
-  }
-  return "unknown";
-}
-
 std::string columnLabel(const IndexKeyColumn& column) {
   std::string label = "index column";
   if (!column.name.empty()) label += " '" + column.name + "'";
-  return label + " (" + typeName(column.type) + ")";
+  return label + " (" + std::string(mdb::columnTypeName(column.type)) + ")";
 }
 
 Status withColumn(const IndexKeyColumn& column, const Status& status) {
