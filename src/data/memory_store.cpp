@@ -57,11 +57,11 @@ Status MemoryStore::convertFields(const Table& t, const std::string& table,
     size_t c = 0;
     while (c < t.columns.size() && t.columns[c].name != f.name) ++c;
     if (c == t.columns.size()) return notFound(path_, "الحقل " + table + "." + f.name);
-    const ColumnSpec& spec = t.columns[c];
-    auto converted = convertForField(f.value, spec.type, f.name);
+    const ColumnSpec& layoutSpec = t.columns[c];
+    auto converted = convertForField(f.value, layoutSpec.type, f.name);
     if (!converted) return Status::error(converted.status().code(), path_ + ": " + converted.status().message());
     if (const auto* text = std::get_if<std::string>(&*converted)) {
-      if (spec.type == mdb::ColumnType::Text && codePoints(*text) > static_cast<size_t>(spec.maxLength)) {
+      if (layoutSpec.type == mdb::ColumnType::Text && codePoints(*text) > static_cast<size_t>(layoutSpec.maxLength)) {
         return Status::error(mdb::ErrorCode::InvalidArgument,
                              path_ + ": النص أطول من الحقل " + table + "." + f.name + " (text too long)");
       }

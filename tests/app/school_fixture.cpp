@@ -30,10 +30,10 @@ std::string schoolPath(const std::string& code) { return std::string(kFolder) + 
 
 namespace {
 
-void fillSchool(data::MemoryStore& store, const SchoolSpec& spec) {
+void fillSchool(data::MemoryStore& store, const SchoolSpec& layoutSpec) {
   data::tables::addSchoolTables(store);
-  store.append(data::tables::kSchoolSettings, {{data::tables::kAcademicYear, Value{spec.academicYear}}});
-  for (const auto& e : spec.employees) {
+  store.append(data::tables::kSchoolSettings, {{data::tables::kAcademicYear, Value{layoutSpec.academicYear}}});
+  for (const auto& e : layoutSpec.employees) {
     store.append(data::tables::kEmployees, {{"numberh", Value{e[0]}},
                                             {"name1", Value{e[1]}},
                                             {"name2", Value{e[2]}},

@@ -129,7 +129,9 @@ TEST_P(TenThousandKeys, GrowShrinkAndRewrite) {
     const Bytes entry = entryFor(*m, 0, rows.back(), fakeRow(i));
     model.insert(entry);
     if (!keysBefore.count(Bytes(entry.begin(), entry.end() - 4))) keysAdded.emplace(entry.begin(), entry.end() - 4);
-    if (i % 2500 == 2499) ASSERT_EQ(checkTree(s, def, 0, model), std::vector<std::string>{}) << "after insert " << i;
+    if (i % 2500 == 2499) {
+      ASSERT_EQ(checkTree(s, def, 0, model), std::vector<std::string>{}) << "after insert " << i;
+    }
   }
   size_t levels = 0;
   auto problems = checkTree(s, def, 0, model, &levels);
@@ -329,7 +331,9 @@ TEST(IndexTree, DamagedTreesGiveErrors) {
       ++refused;
       EXPECT_EQ(inserted.code(), mdb::ErrorCode::Corrupt) << inserted.message();
     }
-    if (damage.refusesInserts) EXPECT_GT(refused, 0u);
+    if (damage.refusesInserts) {
+      EXPECT_GT(refused, 0u);
+    }
     auto walk = IndexChecker::walk(store, layout, def.firstPage, def.realIndexes[0].rootPage, "tree");
     EXPECT_FALSE(walk.problems.empty());
   }

@@ -34,8 +34,8 @@ TEST_P(NewDatabaseTest, ArabicTableReadsBackInEveryReader) {
     ASSERT_TRUE(w.isOk()) << w.status().message();
     EXPECT_EQ((*w)->facts().jet4, f.jet4);
     EXPECT_EQ((*w)->facts().codePage, f.codePage);
-    TableSpec spec;
-    spec.name = "em_takhir";
+    TableSpec layoutSpec;
+    layoutSpec.name = "em_takhir";
     ColumnSpec serial;
     serial.name = "serial";
     serial.type = ColumnType::Long;
@@ -55,8 +55,8 @@ TEST_P(NewDatabaseTest, ArabicTableReadsBackInEveryReader) {
     ColumnSpec note;
     note.name = "ملاحظة";
     note.type = ColumnType::Memo;
-    spec.columns = {serial, name, day, minutes, note};
-    auto created = createTable(**w, spec);
+    layoutSpec.columns = {serial, name, day, minutes, note};
+    auto created = createTable(**w, layoutSpec);
     ASSERT_TRUE(created.isOk()) << created.status().message();
     for (int i = 0; i < 300; ++i) {
       std::string n = "معلم رقم " + std::to_string(i);
@@ -116,14 +116,14 @@ TEST(NewDatabase, Jet3RefusesTextItsCodePageCannotHoldAndWritesNothing) {
   ASSERT_TRUE(createDatabase(path, NewDatabase{false, 1252}).isOk());
   auto w = DatabaseWriter::open(path);
   ASSERT_TRUE(w.isOk());
-  TableSpec spec;
-  spec.name = "t";
+  TableSpec layoutSpec;
+  layoutSpec.name = "t";
   ColumnSpec c;
   c.name = "name";
   c.type = ColumnType::Text;
   c.size = 20;
-  spec.columns = {c};
-  ASSERT_TRUE(createTable(**w, spec).isOk());
+  layoutSpec.columns = {c};
+  ASSERT_TRUE(createTable(**w, layoutSpec).isOk());
   ASSERT_TRUE((*w)->commit().isOk());
   auto before = testing::fileBytes(path);
   auto r = (*w)->insert("t", {{"name", Value(std::string("غياب"))}});

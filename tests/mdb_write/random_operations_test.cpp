@@ -30,8 +30,8 @@ TEST_P(RandomOperations, FileEqualsModelAfterEveryStep) {
   {
     auto w = DatabaseWriter::open(path);
     ASSERT_TRUE(w.isOk());
-    TableSpec spec;
-    spec.name = "em_gheyab";
+    TableSpec layoutSpec;
+    layoutSpec.name = "em_gheyab";
     ColumnSpec id;
     id.name = "id";
     id.type = ColumnType::Long;
@@ -49,8 +49,8 @@ TEST_P(RandomOperations, FileEqualsModelAfterEveryStep) {
     ColumnSpec paid;
     paid.name = "paid";
     paid.type = ColumnType::Boolean;
-    spec.columns = {id, name, days, note, paid};
-    ASSERT_TRUE(createTable(**w, spec).isOk());
+    layoutSpec.columns = {id, name, days, note, paid};
+    ASSERT_TRUE(createTable(**w, layoutSpec).isOk());
     ASSERT_TRUE((*w)->commit().isOk());
   }
   std::mt19937 rng(fl.seed);

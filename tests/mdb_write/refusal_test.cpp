@@ -75,8 +75,8 @@ TEST(Refusal, ValuesOutOfRangeTooLongOrMissingWriteNothing) {
   {
     auto w = DatabaseWriter::open(copy.path());
     ASSERT_TRUE(w.isOk());
-    TableSpec spec;
-    spec.name = "checked";
+    TableSpec layoutSpec;
+    layoutSpec.name = "checked";
     ColumnSpec name;
     name.name = "name";
     name.type = ColumnType::Text;
@@ -88,8 +88,8 @@ TEST(Refusal, ValuesOutOfRangeTooLongOrMissingWriteNothing) {
     ColumnSpec count;
     count.name = "count";
     count.type = ColumnType::Integer;
-    spec.columns = {name, small, count};
-    ASSERT_TRUE(createTable(**w, spec).isOk());
+    layoutSpec.columns = {name, small, count};
+    ASSERT_TRUE(createTable(**w, layoutSpec).isOk());
     ASSERT_TRUE((*w)->commit().isOk());
   }
   auto before = fileBytes(copy.path());

@@ -377,8 +377,8 @@ int createTable(const std::vector<std::string>& a, std::ostream& out, std::ostre
   const Json* columns = schema.get("columns");
   if (!name || name->kind != Json::Kind::String || !columns || columns->kind != Json::Kind::Array)
     return problem(err, a[2] + ": a schema needs \"name\" and \"columns\"");
-  mdb::write::TableSpec spec;
-  spec.name = name->text;
+  mdb::write::TableSpec layoutSpec;
+  layoutSpec.name = name->text;
   for (const Json& c : columns->items) {
     const Json* cn = c.get("name");
     const Json* ct = c.get("type");
@@ -403,15 +403,15 @@ int createTable(const std::vector<std::string>& a, std::ostream& out, std::ostre
         else col.defaultValue = Value(v);
       }
     }
-    spec.columns.push_back(col);
+    layoutSpec.columns.push_back(col);
   }
   auto w = mdb::write::DatabaseWriter::open(a[1]);
   if (!w) return problem(err, w.status().message());
-  auto created = mdb::write::createTable(**w, spec);
+  auto created = mdb::write::createTable(**w, layoutSpec);
   if (!created) return problem(err, created.status().message());
   mdb::Status st = (*w)->commit();
   if (!st) return problem(err, st.message());
-  out << a[1] << ": table " << spec.name << " created\n";
+  out << a[1] << ": table " << layoutSpec.name << " created\n";
   return kOk;
 }
 

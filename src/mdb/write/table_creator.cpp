@@ -199,7 +199,7 @@ Result<std::vector<uint8_t>> buildDefinition(const JetLayout& L, const TableLayo
   return t;
 }
 
-Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& spec) {
+Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec) {
   PageTransaction& pages = writer.pages();
   PageAllocator& allocator = writer.allocator();
   const JetLayout& L = pages.layout();
@@ -207,44 +207,44 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& spec) {
   const std::string& file = writer.fileName();
 
   // Check the whole request before touching a page.
-  if (spec.name.empty() || spec.name.size() > 64) return invalid(file, spec.name, "a table name has 1 to 64 characters");
-  if (spec.columns.empty()) return invalid(file, spec.name, "a table needs at least one column");
-  if (spec.columns.size() > 255) return invalid(file, spec.name, "a table has at most 255 columns");
+  if (layoutSpec.name.empty() || layoutSpec.name.size() > 64) return invalid(file, layoutSpec.name, "a table name has 1 to 64 characters");
+  if (layoutSpec.columns.empty()) return invalid(file, layoutSpec.name, "a table needs at least one column");
+  if (layoutSpec.columns.size() > 255) return invalid(file, layoutSpec.name, "a table has at most 255 columns");
   auto existing = writer.tableNames();
   if (!existing) return existing.status();
   for (const auto& n : *existing)
-    if (foldAscii(n) == foldAscii(spec.name))
-      return Status::error(ErrorCode::Refused, file + ": table " + spec.name + ": a table of that name exists");
+    if (foldAscii(n) == foldAscii(layoutSpec.name))
+      return Status::error(ErrorCode::Refused, file + ": table " + layoutSpec.name + ": a table of that name exists");
   std::set<std::u16string> seen;
   int autoNumbers = 0;
-  for (const auto& c : spec.columns) {
-    if (c.name.empty() || c.name.size() > 64) return invalid(file, spec.name, "a column name has 1 to 64 characters");
-    if (!seen.insert(foldAscii(c.name)).second) return invalid(file, spec.name, "column " + c.name + " appears twice");
-    if (c.autoNumber && c.type != ColumnType::Long) return invalid(file, spec.name, "only a Long column can be an AutoNumber");
+  for (const auto& c : layoutSpec.columns) {
+    if (c.name.empty() || c.name.size() > 64) return invalid(file, layoutSpec.name, "a column name has 1 to 64 characters");
+    if (!seen.insert(foldAscii(c.name)).second) return invalid(file, layoutSpec.name, "column " + c.name + " appears twice");
+    if (c.autoNumber && c.type != ColumnType::Long) return invalid(file, layoutSpec.name, "only a Long column can be an AutoNumber");
     if (c.autoNumber) ++autoNumbers;
-    if (c.type == ColumnType::Text && c.size > 255) return invalid(file, spec.name, "a Text column holds at most 255 characters");
-    if (c.type == ColumnType::Binary && c.size > 255) return invalid(file, spec.name, "a Binary column holds at most 255 bytes");
+    if (c.type == ColumnType::Text && c.size > 255) return invalid(file, layoutSpec.name, "a Text column holds at most 255 characters");
+    if (c.type == ColumnType::Binary && c.size > 255) return invalid(file, layoutSpec.name, "a Binary column holds at most 255 bytes");
     if (c.type == ColumnType::Numeric && (!facts.jet4 || c.precision == 0 || c.precision > 28 || c.scale > c.precision))
-      return invalid(file, spec.name, "column " + c.name + ": Numeric needs Jet 4, a precision of 1 to 28 and a scale no larger than it");
+      return invalid(file, layoutSpec.name, "column " + c.name + ": Numeric needs Jet 4, a precision of 1 to 28 and a scale no larger than it");
     switch (c.type) {
       case ColumnType::Boolean: case ColumnType::Byte: case ColumnType::Integer: case ColumnType::Long:
       case ColumnType::Currency: case ColumnType::Single: case ColumnType::Double: case ColumnType::DateTime:
       case ColumnType::Binary: case ColumnType::Text: case ColumnType::Ole: case ColumnType::Memo:
       case ColumnType::Guid: case ColumnType::Numeric: break;
-      default: return invalid(file, spec.name, "column " + c.name + " has a type the writer cannot create");
+      default: return invalid(file, layoutSpec.name, "column " + c.name + " has a type the writer cannot create");
     }
   }
-  if (autoNumbers > 1) return invalid(file, spec.name, "a table has at most one AutoNumber column");
+  if (autoNumbers > 1) return invalid(file, layoutSpec.name, "a table has at most one AutoNumber column");
   if (!facts.jet4) {
-    auto encoded = encodeCodePage(spec.name, facts.codePage);
-    if (!encoded) return invalid(file, spec.name, "the name: " + encoded.status().message());
+    auto encoded = encodeCodePage(layoutSpec.name, facts.codePage);
+    if (!encoded) return invalid(file, layoutSpec.name, "the name: " + encoded.status().message());
   }
 
   // Column layout: numbers in the given order, fixed columns packed in that order.
   TableLayout layout;
   uint16_t fixedOffset = 0, varIndex = 0;
-  for (size_t i = 0; i < spec.columns.size(); ++i) {
-    const ColumnSpec& s = spec.columns[i];
+  for (size_t i = 0; i < layoutSpec.columns.size(); ++i) {
+    const ColumnSpec& s = layoutSpec.columns[i];
     ColumnLayout c;
     c.name = s.name;
     c.type = static_cast<uint8_t>(s.type);
@@ -273,7 +273,7 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& spec) {
     }
     layout.columns.push_back(c);
   }
-  layout.maxColumns = static_cast<uint16_t>(spec.columns.size());
+  layout.maxColumns = static_cast<uint16_t>(layoutSpec.columns.size());
   layout.varColumns = varIndex;
   layout.tableType = 'N';
 
@@ -292,7 +292,7 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& spec) {
     for (const auto& c : layout.columns)
       if (c.isLongValue()) maps += 2;
     if (maps * (emptyMap.size() + 2) > L.emptyPageFree())
-      return invalid(file, spec.name, "too many Memo/OLE columns for one map page");
+      return invalid(file, layoutSpec.name, "too many Memo/OLE columns for one map page");
     for (size_t i = 0; i < maps; ++i) dp.append(emptyMap);
   }
   layout.ownedMap = RowPointer{*holderPage, 0};
@@ -306,7 +306,7 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& spec) {
     }
 
   auto definition = buildDefinition(L, layout, {}, facts.codePage);
-  if (!definition) return invalid(file, spec.name, definition.status().message());
+  if (!definition) return invalid(file, layoutSpec.name, definition.status().message());
   const std::vector<uint8_t>& t = *definition;
   {
     auto page = pages.modify(*tdefPage, PageRole::TableDefinition);
@@ -318,7 +318,7 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& spec) {
   PropertyBlob blob;
   blob.jet4 = facts.jet4;
   blob.codePage = facts.codePage;
-  for (const auto& c : spec.columns) {
+  for (const auto& c : layoutSpec.columns) {
     PropertyBlock block;
     block.name = c.name;
     if (c.required) {
@@ -337,7 +337,7 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& spec) {
   FieldValues catalogRow;
   catalogRow.emplace_back("Id", Value(static_cast<int32_t>(*tdefPage)));
   catalogRow.emplace_back("ParentId", Value(kTablesContainerId));
-  catalogRow.emplace_back("Name", Value(spec.name));
+  catalogRow.emplace_back("Name", Value(layoutSpec.name));
   catalogRow.emplace_back("Type", Value(static_cast<int16_t>(kObjectTypeTable)));
   catalogRow.emplace_back("DateCreate", Value(DateTime{nowAsAccessDate()}));
   catalogRow.emplace_back("DateUpdate", Value(DateTime{nowAsAccessDate()}));

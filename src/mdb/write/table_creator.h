@@ -50,7 +50,7 @@ Result<std::vector<uint8_t>> buildDefinition(const JetLayout& layout, const Tabl
 
 // Adds the table inside the writer's current transaction; the caller commits.
 // Returns the new table's definition page.
-Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& spec);
+Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec);
 
 // The DefaultValue expression Access stores for a literal: text quoted, numbers as written.
 std::string defaultExpression(const Value& literal);
