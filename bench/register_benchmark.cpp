@@ -2,11 +2,12 @@
 // refresh that runs on every keystroke in a date box, adding and removing 30 ticked employees
 // (one transaction each, durability included) and opening one employee's history.
 //
-// Files are generated once per size into a temporary folder with the engine's writer (Jet 4 or
-// Jet 3), laid out like the demo schools. Sizes: employees x lateness rows.
+// Files are generated once per size (bench/generated_school.h) with the engine's writer (Jet 4 or
+// Jet 3), laid out like the demo schools. Sizes: employees x lateness rows. The full scan of the
+// lateness table is here too, so that it reads the very file the other figures use.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -14,105 +15,46 @@
 #include "data/mdb_store.h"
 #include "data/school_files.h"
 #include "data/school_tables.h"
-#include "demo_drive.h"
-#include "mdb/write/database_writer.h"
+#include "generated_school.h"
+#include "mdb/database.h"
 #include "registers/register_session.h"
 #include "reports/employee_history.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using data::RegisterKind;
-namespace t = data::tables;
-
-// The employee with many rows, for the history window: 500 of the table's rows are his.
-constexpr int kHistoryRows = 500;
+using bench::SchoolSize;
 
 // A date that has about employees / 30 late employees in the generated tables.
 const registers::DateBoxes kBusyDay{"1", "1", "1445"};
+
+// Data sets: $REGISTER_BENCH_SIZES ("jet4:1000:200000,jet3:100:20000", as bench/compare passes
+// them), else these.
+const std::vector<SchoolSize>& schoolSizes() {
+  static const std::vector<SchoolSize> sizes = bench::parseSchoolSizes(
+      std::getenv("REGISTER_BENCH_SIZES"),
+      {{false, 100, 20000}, {false, 1000, 20000}, {false, 1000, 200000}, {false, 5000, 200000},
+       {true, 100, 20000}, {true, 1000, 20000}, {true, 1000, 200000}, {true, 5000, 200000}});
+  return sizes;
+}
 
 struct GeneratedSchool {
   std::string folder;
   std::string path;
 };
 
-mdb::Status generate(const std::string& folder, bool jet3, int employees, int rows) {
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  data::SchoolFiles files(folder);
-  demo::DemoSchoolLayout layout;
-  layout.code = "1";
-  layout.jet3 = jet3;
-  layout.employeeNumberType = mdb::ColumnType::Long;
-  layout.durationType = mdb::ColumnType::DateTime;
-  auto path = files.schoolPath("1");
-  if (!path) return path.status();
-  MDB_TRY(demo::createDatabaseFile(*path, jet3, demo::schoolTables(layout)));
-  auto writer = mdb::write::DatabaseWriter::open(*path);
-  if (!writer) return writer.status();
-  auto& w = **writer;
-  auto ok = w.insert(t::kSchoolSettings, {{t::kAcademicYear, mdb::Value{std::string("1444-1445")}}});
-  if (!ok) return ok.status();
-  for (int e = 0; e < employees; ++e) {
-    auto r = w.insert(t::kEmployees, {{t::kEmployeeNumber, mdb::Value{int32_t{1000 + e}}},
-                                      {t::kName1, mdb::Value{std::string("موظف")}},
-                                      {t::kName2, mdb::Value{std::to_string(e)}},
-                                      {t::kName3, mdb::Value{std::string("بن")}},
-                                      {t::kName4, mdb::Value{std::string("العائلة")}}});
-    if (!r) return r.status();
-  }
-  std::map<int, int> serial;
-  for (int k = 0; k < rows; ++k) {
-    // The first employee gets the history rows, the others share the rest day by day.
-    const int employee = k < kHistoryRows ? 0 : 1 + (k % (employees - 1));
-    const int dayIndex = k < kHistoryRows ? k : (k - kHistoryRows) / (employees - 1) * 30 + (k % 30);
-    const int16_t day = static_cast<int16_t>(dayIndex % 30 + 1);
-    const int16_t month = static_cast<int16_t>(dayIndex / 30 % 12 + 1);
-    const int16_t year = static_cast<int16_t>(1445 - dayIndex / 360);
-    auto r = w.insert(t::kLateness, {{t::kEmployeeNumber, mdb::Value{std::to_string(1000 + employee)}},
-                                     {t::kSerial, mdb::Value{static_cast<double>(++serial[employee])}},
-                                     {"date1_d", mdb::Value{day}},
-                                     {"date1_m", mdb::Value{month}},
-                                     {"date1_y", mdb::Value{year}},
-                                     {"alnow", mdb::Value{int16_t{1}}},
-                                     {t::kDuration, mdb::Value{mdb::DateTime{2.0 + 20.0 / 1440}}},
-                                     {"alsabab", mdb::Value{std::string("زحام")}},
-                                     {t::kAcademicYear, mdb::Value{std::string("1444-1445")}}});
-    if (!r) return r.status();
-  }
-  MDB_TRY(w.commit());
-  // The registry names the one school.
-  mdb::write::TableSpec registryTable{t::kSchools, {}};
-  for (const char* name : {t::kSchoolName, t::kSchoolCode}) {
-    mdb::write::ColumnSpec column;
-    column.name = name;
-    column.type = mdb::ColumnType::Text;
-    column.size = 60;
-    registryTable.columns.push_back(column);
-  }
-  MDB_TRY(demo::createDatabaseFile(files.registryPath(), false, {registryTable}));
-  auto registry = mdb::write::DatabaseWriter::open(files.registryPath());
-  if (!registry) return registry.status();
-  auto r = (*registry)->insert(t::kSchools, {{t::kSchoolName, mdb::Value{std::string("مدرسة")}},
-                                             {t::kSchoolCode, mdb::Value{std::string("1")}}});
-  if (!r) return r.status();
-  return (*registry)->commit();
-}
-
-// Generates (once per process and size) and returns the school; aborts the benchmark on failure.
-const GeneratedSchool* school(benchmark::State& state, bool jet3, int employees, int rows) {
-  static std::map<std::string, GeneratedSchool> made;
-  const std::string key = std::string(jet3 ? "jet3" : "jet4") + "-" + std::to_string(employees) + "-" +
-                          std::to_string(rows);
-  auto it = made.find(key);
+// The school of the benchmark's size (generated first when missing); aborts the benchmark on failure.
+const GeneratedSchool* school(benchmark::State& state) {
+  static std::map<int64_t, GeneratedSchool> made;
+  auto it = made.find(state.range(0));
   if (it == made.end()) {
-    const std::string folder = (fs::temp_directory_path() / ("register-bench-" + key)).string();
-    mdb::Status st = generate(folder, jet3, employees, rows);
-    if (!st.isOk()) {
-      state.SkipWithError(st.message().c_str());
+    const SchoolSize& size = schoolSizes().at(static_cast<size_t>(state.range(0)));
+    auto folder = bench::ensureSchool(size);
+    if (!folder) {
+      state.SkipWithError(folder.status().message().c_str());
       return nullptr;
     }
-    it = made.emplace(key, GeneratedSchool{folder, data::SchoolFiles(folder).schoolPath("1").value()}).first;
+    it = made.emplace(state.range(0), GeneratedSchool{*folder, bench::schoolDatabase(size)}).first;
   }
   return &it->second;
 }
@@ -134,19 +76,14 @@ std::unique_ptr<Session> openSession(benchmark::State& state, const GeneratedSch
   return session;
 }
 
+// One run per data set, named after it: BM_RosterRefresh/jet4-1000-200000.
 void sizes(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"jet3", "employees", "rows"});
-  for (int jet3 : {0, 1}) {
-    b->Args({jet3, 100, 20000});
-    b->Args({jet3, 1000, 20000});
-    b->Args({jet3, 1000, 200000});
-    b->Args({jet3, 5000, 200000});
-  }
+  for (size_t i = 0; i < schoolSizes().size(); ++i) b->Arg(static_cast<int64_t>(i));
   b->Unit(benchmark::kMillisecond);
 }
 
 void BM_OpenSchoolDatabase(benchmark::State& state) {
-  auto* s = school(state, state.range(0), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  auto* s = school(state);
   if (!s) return;
   for (auto _ : state) {
     auto store = data::MdbStore::open(s->path);
@@ -157,7 +94,7 @@ void BM_OpenSchoolDatabase(benchmark::State& state) {
 BENCHMARK(BM_OpenSchoolDatabase)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_RosterRefresh(benchmark::State& state) {
-  auto* s = school(state, state.range(0), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  auto* s = school(state);
   if (!s) return;
   auto session = openSession(state, *s, RegisterKind::Lateness);
   for (auto _ : state) {
@@ -171,7 +108,7 @@ BENCHMARK(BM_RosterRefresh)->Apply(sizes);
 
 // Adding 30 ticked employees, then (untimed) removing them again so every run starts alike.
 void BM_Add30(benchmark::State& state) {
-  auto* s = school(state, state.range(0), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  auto* s = school(state);
   if (!s) return;
   auto session = openSession(state, *s, RegisterKind::Lateness);
   const registers::DateBoxes day{"2", "2", "1446"};
@@ -191,7 +128,7 @@ BENCHMARK(BM_Add30)->Apply(sizes);
 
 // Removing 30 recorded employees with the renumbering of their serials; the adds are untimed.
 void BM_Remove30(benchmark::State& state) {
-  auto* s = school(state, state.range(0), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  auto* s = school(state);
   if (!s) return;
   auto session = openSession(state, *s, RegisterKind::Lateness);
   const registers::DateBoxes day{"3", "2", "1446"};
@@ -211,7 +148,7 @@ BENCHMARK(BM_Remove30)->Apply(sizes);
 
 // Opening a history window's database and building the grid of the employee with 500 rows.
 void BM_HistoryOf500Rows(benchmark::State& state) {
-  auto* s = school(state, state.range(0), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  auto* s = school(state);
   if (!s) return;
   auto session = openSession(state, *s, RegisterKind::Lateness);
   const auto& roster = session->register_->roster();
@@ -225,6 +162,60 @@ void BM_HistoryOf500Rows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HistoryOf500Rows)->Apply(sizes);
+
+// The engine reading every row and every column of the lateness table, from opening the file;
+// items per second are rows per second, the figure set beside mdb-export's export of the table.
+void BM_LatenessFullScan(benchmark::State& state) {
+  auto* s = school(state);
+  if (!s) return;
+  size_t rows = 0;
+  for (auto _ : state) {
+    auto db = mdb::Database::open(s->path);
+    if (!db) return state.SkipWithError(db.status().message().c_str());
+    auto table = (*db)->table(data::tables::kLateness);
+    if (!table) return state.SkipWithError(table.status().message().c_str());
+    auto prepared = table->prepare({});
+    if (!prepared) return state.SkipWithError(prepared.status().message().c_str());
+    rows = 0;
+    mdb::Status scanned = table->scan(*prepared, [&](const mdb::Row& r) {
+      benchmark::DoNotOptimize(r.values.data());
+      ++rows;
+      return true;
+    });
+    if (!scanned) return state.SkipWithError(scanned.message().c_str());
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.SetItemsProcessed(static_cast<int64_t>(rows) * state.iterations());
+}
+BENCHMARK(BM_LatenessFullScan)->Apply(sizes);
+
+// One read of the lateness table as the refresh makes it, on an open file: every row of the busy
+// day, the employee number returned. The refresh is measured against this.
+void BM_LatenessDayRead(benchmark::State& state) {
+  auto* s = school(state);
+  if (!s) return;
+  auto db = mdb::Database::open(s->path);
+  if (!db) return state.SkipWithError(db.status().message().c_str());
+  auto table = (*db)->table(data::tables::kLateness);
+  if (!table) return state.SkipWithError(table.status().message().c_str());
+  size_t rows = 0;
+  for (auto _ : state) {
+    auto prepared = table->prepare(
+        {{data::tables::kEmployeeNumber},
+         {{"date1_d", int16_t{1}}, {"date1_m", int16_t{1}}, {"date1_y", int16_t{1445}}},
+         0});
+    if (!prepared) return state.SkipWithError(prepared.status().message().c_str());
+    rows = 0;
+    mdb::Status scanned = table->scan(*prepared, [&](const mdb::Row& r) {
+      benchmark::DoNotOptimize(r.values.data());
+      ++rows;
+      return true;
+    });
+    if (!scanned) return state.SkipWithError(scanned.message().c_str());
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_LatenessDayRead)->Apply(sizes);
 
 }  // namespace
 

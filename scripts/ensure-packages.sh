@@ -7,7 +7,7 @@ packages=(
   libicu-dev libgtest-dev libbenchmark-dev
   fonts-noto-ui-core fonts-noto-core
   xvfb xauth
-  mdbtools
+  mdbtools time libsqlite3-dev
   clang libclang-rt-14-dev
 )
 missing=()

@@ -3,6 +3,7 @@
 #include <QScreen>
 
 #include "app/application_setup.h"
+#include "app/benchmark_switches.h"
 #include "app/file_stores.h"
 #include "app/main_menu.h"
 #include "data/active_school.h"
@@ -29,5 +30,6 @@ int main(int argc, char** argv) {
   app::MainMenu menu(context);
   app::centreOnScreen(menu);
   menu.show();
+  app::applyBenchmarkSwitches(menu);
   return application.exec();
 }
