@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# Runs the libFuzzer target for a number of seconds. The seed corpus is the Access-made sample
-# files, read where they lie (nothing from them is copied into the project); new inputs go to a
-# scratch folder under the build directory, the repository's small corpus is read as well.
-#   fuzz/run-fuzzer.sh BUILD_DIR [SECONDS]
+# Runs one libFuzzer target for a number of seconds, one job, memory held to 256 MB.
+#   fuzz/run-fuzzer.sh BUILD_DIR [SECONDS] [TARGET]
+# TARGET is mdb_fuzzer (file images; default), mdb_codec_fuzzer (row and text codecs) or
+# mdb_ops_fuzzer (write operations on an in-memory database). Each reads its seed folder in the
+# repository; new inputs go to a scratch folder under the build directory. The file-image target
+# also reads the Access-made sample files where they lie (nothing from them is copied here).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:?build directory with mdb_fuzzer}"
+build="${1:?build directory with the fuzz targets}"
 seconds="${2:-600}"
-fixtures="$here/../../shared/fixtures/access-made"
-work="$build/fuzz-work"
+target="${3:-mdb_fuzzer}"
+case "$target" in
+  mdb_fuzzer)       seeds=("$here/corpus"); max_len=262144 ;;
+  mdb_codec_fuzzer) seeds=("$here/corpus-codec"); max_len=4096 ;;
+  mdb_ops_fuzzer)   seeds=("$here/corpus-ops"); max_len=2048 ;;
+  *) echo "unknown target $target" >&2; exit 2 ;;
+esac
+work="$build/fuzz-work/$target"
 mkdir -p "$work/corpus" "$work/artifacts"
-seeds=("$here/corpus")
-for d in V1997 V2000 empty; do
-  [ -d "$fixtures/$d" ] && seeds+=("$fixtures/$d")
-done
-export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:${ASAN_OPTIONS:-}"
+if [ "$target" = mdb_fuzzer ]; then
+  fixtures="$here/../../shared/fixtures/access-made"
+  for d in V1997 V2000 empty; do
+    [ -d "$fixtures/$d" ] && seeds+=("$fixtures/$d")
+  done
+fi
+# A small quarantine keeps ASan inside the 256 MB limit (its default alone is 256 MB).
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=32:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-exec "$build/fuzz/mdb_fuzzer" "$work/corpus" "${seeds[@]}" \
-  -max_total_time="$seconds" -max_len=4194304 -rss_limit_mb=2048 -timeout=20 \
+exec "$build/fuzz/$target" "$work/corpus" "${seeds[@]}" \
+  -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=256 -timeout=20 \
   -artifact_prefix="$work/artifacts/" -print_final_stats=1
