@@ -85,6 +85,11 @@ TEST(Jet4Text, PlainAndCompressed) {
       {"compressed ending in UCS-2", {0xFF, 0xFE, 'x', 0x00, 0x45, 0x06}, "xم"},
       {"compressed starting with a switch", {0xFF, 0xFE, 0x00, 0x45, 0x06, 0x00, ' ', 'A'}, "م A"},
       {"compressed with a dangling half character", {0xFF, 0xFE, 0x00, 0x45, 0x06, 0x2D}, "م"},
+      // Toggles split the bytes, not the characters: the two halves of a pair still make one.
+      {"compressed surrogate pair split by toggles",
+       {0xFF, 0xFE, 0x00, 0x3D, 0xD8, 0x00, 0x00, 0x01, 0xDE},
+       "\xF0\x9F\x98\x81"},
+      {"compressed lone surrogate", {0xFF, 0xFE, 'a', 0x00, 0x3D, 0xD8, 0x00, 'b'}, "a\xEF\xBF\xBD" "b"},
       {"compressed empty", {0xFF, 0xFE}, ""},
       {"empty", {}, ""},
   };

@@ -70,6 +70,10 @@ void decodeJet4Text(std::span<const uint8_t> bytes, std::string& out) {
   size_t n = bytes.size();
   if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
     // Compressed: runs of one-byte characters and of UCS-2 characters, split by 0x00 toggles.
+    // The value is one UTF-16 sequence whatever its runs, so the units are gathered first: a
+    // surrogate pair split by toggles is still one character (as the writer reads it back).
+    std::u16string units;
+    units.reserve(n);
     bool compressed = true;
     size_t i = 2;
     while (i < n) {
@@ -79,17 +83,17 @@ void decodeJet4Text(std::span<const uint8_t> bytes, std::string& out) {
         continue;
       }
       if (compressed) {
-        appendCodePointUtf8(p[i], out);
+        units.push_back(p[i]);
         ++i;
       } else {
-        size_t start = i;
         // A UCS-2 run ends at the toggle byte; a toggle always sits on a character boundary
-        // because both bytes of a stored character are non-zero.
-        while (i + 1 < n && p[i] != 0x00) i += 2;
-        appendUcs2(p + start, i - start, out);
-        if (i + 1 == n && p[i] != 0x00) ++i;  // a dangling half character
+        // because the first byte of a stored character is non-zero. A dangling half is dropped.
+        if (i + 1 >= n) break;
+        units.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
+        i += 2;
       }
     }
+    appendUtf16AsUtf8(units, out);
     return;
   }
   appendUcs2(p, n, out);
