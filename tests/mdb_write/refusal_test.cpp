@@ -21,7 +21,8 @@ void expectRefusal(const Status& st, ErrorCode code, const std::string& file, co
   EXPECT_NE(st.message().find(reason), std::string::npos) << st.message();
 }
 
-TEST(Refusal, RelationshipSystemAndUnknownTypeTablesAreLeftUntouched) {
+// (Tables in relationships are written with the relationships enforced: relationship_test.cpp.)
+TEST(Refusal, SystemAndUnknownTypeTablesAreLeftUntouched) {
   auto indexed = fixture("V2000/indexTestV2000.mdb");
   auto plain = fixture("V2000/delTestV2000.mdb");
   if (!indexed || !plain) GTEST_SKIP() << "Access-made sample files are absent";
@@ -30,13 +31,6 @@ TEST(Refusal, RelationshipSystemAndUnknownTypeTablesAreLeftUntouched) {
     auto before = fileBytes(copy.path());
     auto w = DatabaseWriter::open(copy.path());
     ASSERT_TRUE(w.isOk());
-    // Tables joined by a relationship: referential integrity is Access's rule, not the file's.
-    auto r = (*w)->insert("Table1", {});
-    expectRefusal(r.status(), ErrorCode::Refused, copy.path(), "Table1", "relationship");
-    auto u = (*w)->update("Table2", {}, {});
-    expectRefusal(u.status(), ErrorCode::Refused, copy.path(), "Table2", "relationship");
-    auto d = (*w)->remove("Table1", {});
-    expectRefusal(d.status(), ErrorCode::Refused, copy.path(), "Table1", "relationship");
     auto s = (*w)->insert("MSysObjects", {});
     expectRefusal(s.status(), ErrorCode::Refused, copy.path(), "MSysObjects", "system table");
     ASSERT_TRUE((*w)->commit().isOk());

@@ -62,6 +62,22 @@ IndexTree IndexMaintainer::treeFor(const IndexDescription& index) const {
                    where(index));
 }
 
+Result<std::vector<RowId>> IndexMaintainer::rowsWithKey(uint32_t number, std::span<const uint8_t> key,
+                                                        size_t limit) const {
+  for (const IndexDescription& index : indexes_) {
+    if (index.number != number) continue;
+    auto pointers = treeFor(index).rowsWithKey(key, limit);
+    if (!pointers) return pointers.status();
+    std::vector<RowId> rows;
+    for (const Bytes& p : *pointers) {
+      if (p.size() != 4) return Status::error(ErrorCode::Corrupt, where(index) + ": an entry's row pointer is cut short");
+      rows.push_back(RowId{uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], p[3]});
+    }
+    return rows;
+  }
+  return Status::error(ErrorCode::NotFound, where_ + ": has no index #" + std::to_string(number));
+}
+
 Result<Bytes> IndexMaintainer::rowPointer(RowId id) const {
   if (id.page == 0 || id.page > 0xFFFFFF || id.slot > 0xFF)
     return Status::error(ErrorCode::InvalidArgument, where_ + ": " + rowName(id) + " cannot be named in an index");

@@ -52,6 +52,9 @@ class IndexMaintainer {
   Status storeCounters(std::span<uint8_t> firstDefinitionPage) const;
 
   const std::vector<IndexDescription>& indexes() const { return indexes_; }
+  // The rows whose entry in real index `number` has exactly this key, in index order, at most
+  // `limit`: how a writer finds the parent row of a foreign key, or the children of a parent.
+  Result<std::vector<RowId>> rowsWithKey(uint32_t number, std::span<const uint8_t> key, size_t limit) const;
 
  private:
   IndexMaintainer() = default;

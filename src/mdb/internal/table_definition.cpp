@@ -179,6 +179,11 @@ Result<TableDefinition> TableDefinition::read(const PageChannel& channel, const 
     li.number = b.u32Unchecked(f.logicalIndexNumberOffset);
     li.realIndex = b.u32Unchecked(f.logicalIndexRealNumberOffset);
     li.relatedTablePage = b.u32Unchecked(f.logicalIndexRelatedTableOffset);
+    // Role and related index precede the related table; the cascade bytes follow it (both layouts).
+    li.relatedRole = b.u8Unchecked(f.logicalIndexRelatedTableOffset - 5);
+    li.relatedIndex = static_cast<int32_t>(b.u32Unchecked(f.logicalIndexRelatedTableOffset - 4));
+    li.cascadeUpdates = b.u8Unchecked(f.logicalIndexRelatedTableOffset + 4);
+    li.cascadeDeletes = b.u8Unchecked(f.logicalIndexRelatedTableOffset + 5);
     li.type = b.u8Unchecked(f.logicalIndexTypeOffset);
     t.logicalIndexes.push_back(std::move(li));
   }

@@ -38,6 +38,14 @@ struct LogicalIndex {
   uint32_t realIndex = 0;
   uint8_t type = 0;  // 1 primary key, 2 relationship (foreign key), 0 other
   uint32_t relatedTablePage = 0;
+  // The relationship end a foreign-key index stands for: 1 this table is the referenced (parent)
+  // side, 2 the referencing (child) side, 0 none; the other end's logical index number (-1 none);
+  // and the cascade bytes (updates: 1 cascade; deletes: 1 cascade, 2 set null), which ordinary
+  // indexes fill with 4.
+  uint8_t relatedRole = 0;
+  int32_t relatedIndex = -1;
+  uint8_t cascadeUpdates = 0;
+  uint8_t cascadeDeletes = 0;
 };
 
 struct LongValueColumnMaps {

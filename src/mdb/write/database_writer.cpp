@@ -133,6 +133,7 @@ Result<DatabaseWriter::TableState*> DatabaseWriter::table(std::string_view name,
     auto props = parsePropertyBlob(ref->properties, facts_.jet4, facts_.codePage);
     auto st = std::make_unique<TableState>();
     st->name = ref->name;
+    st->system = ref->system;
     st->layout = std::move(*layout);
     if (props) st->properties = std::move(*props);
     for (const auto& c : st->layout.columns) {
@@ -144,16 +145,18 @@ Result<DatabaseWriter::TableState*> DatabaseWriter::table(std::string_view name,
     state = st.get();
     tables_.emplace(ref->tdefPage, std::move(st));
   }
-  if (forWrite) {
-    if (ref->system) return refuse(ref->name, "it is a system table");
-    for (const auto& c : state->layout.columns)
-      if (!knownType(c.type))
-        return refuse(ref->name, "column " + c.name + " has type " + std::to_string(c.type) +
-                                     ", which the writer does not know");
-    if (state->layout.realIndexes > 0 && !state->indexes) MDB_TRY(openIndexes(*state));
-    if (state->indexes) MDB_TRY(state->indexes->checkWritable());
-  }
+  if (forWrite) MDB_TRY(checkWritable(*state));
   return state;
+}
+
+Status DatabaseWriter::checkWritable(TableState& t) {
+  if (t.system) return refuse(t.name, "it is a system table");
+  for (const auto& c : t.layout.columns)
+    if (!knownType(c.type))
+      return refuse(t.name, "column " + c.name + " has type " + std::to_string(c.type) + ", which the writer does not know");
+  if (t.layout.realIndexes > 0 && !t.indexes) MDB_TRY(openIndexes(t));
+  if (t.indexes) MDB_TRY(t.indexes->checkWritable());
+  return loadRelations(t);
 }
 
 Status DatabaseWriter::openIndexes(TableState& t) {
@@ -168,9 +171,6 @@ Status DatabaseWriter::openIndexes(TableState& t) {
   }
   auto definition = internal::TableDefinition::read(**channel, jet3Text.get(), t.layout.tdefPage, t.name);
   if (!definition) return definition.status();
-  for (const auto& logical : definition->logicalIndexes)
-    if (logical.type == 2 || logical.relatedTablePage != 0)
-      return refuse(t.name, "it takes part in a relationship, whose rules the writer does not enforce");
   // A unique index refuses a second row with the same key: the catalog then reports the name taken.
   t.definition = std::make_unique<internal::TableDefinition>(std::move(*definition));
   auto maintainer = index::IndexMaintainer::open((*channel)->format(), *t.definition, *indexStore_, file_->name());
@@ -342,6 +342,7 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
     }
     finalValues[i] = std::move(v);
   }
+  if (!t.relations.empty()) MDB_TRY(checkParents(t, finalValues, nullptr));
   RawRow raw(cols.size());
   for (size_t i = 0; i < cols.size(); ++i) {
     if (isNull(finalValues[i])) continue;
@@ -505,7 +506,20 @@ Result<size_t> DatabaseWriter::update(std::string_view name, const std::vector<C
   });
   if (!st.isOk()) return st;
   if (!inner.isOk()) return inner;
-  for (const auto& [loc, bytes] : hits) MDB_TRY(rewrite(t, loc, bytes, *sets));
+  if (t.relations.empty()) {
+    for (const auto& [loc, bytes] : hits) MDB_TRY(rewrite(t, loc, bytes, *sets));
+    return hits.size();
+  }
+  // Every row and every cascade is decided, and every refusal made, before the first change.
+  ChangePlan plan;
+  for (const auto& [loc, bytes] : hits) {
+    auto before = decodeFull(t, bytes);
+    if (!before) return before.status();
+    auto after = applySets(t, *before, *sets);
+    if (!after) return after.status();
+    MDB_TRY(planRewrite(plan, t, RowId{loc.header.page, loc.header.row}, *before, *after, *sets, nullptr, 0));
+  }
+  MDB_TRY(carryOut(plan));
   return hits.size();
 }
 
@@ -528,7 +542,22 @@ Result<size_t> DatabaseWriter::remove(std::string_view name, const std::vector<C
   });
   if (!st.isOk()) return st;
   if (!inner.isOk()) return inner;
-  for (const RowLocation& loc : hits) MDB_TRY(removeAt(t, loc));
+  if (t.relations.empty()) {
+    for (const RowLocation& loc : hits) MDB_TRY(removeAt(t, loc));
+    return hits.size();
+  }
+  // The rows named are marked first, so children among them do not count as left behind.
+  ChangePlan plan;
+  for (const RowLocation& loc : hits) {
+    plan.planned.emplace(std::make_tuple(t.layout.tdefPage, loc.header.page, uint16_t{loc.header.row}), plan.changes.size());
+    plan.changes.push_back(RowChange{&t, RowId{loc.header.page, loc.header.row}, true, {}});
+  }
+  for (const RowLocation& loc : hits) {
+    auto values = valuesOf(t, RowId{loc.header.page, loc.header.row});
+    if (!values) return values.status();
+    MDB_TRY(planCascades(plan, t, *values));
+  }
+  MDB_TRY(carryOut(plan));
   return hits.size();
 }
 
@@ -596,7 +625,14 @@ Status DatabaseWriter::updateRow(std::string_view name, RowId id, const FieldVal
   if (!loc) return loc.status();
   auto bytes = rowBytes(*pages_, loc->body);
   if (!bytes) return bytes.status();
-  return rewrite(t, *loc, *bytes, *sets);
+  if (t.relations.empty()) return rewrite(t, *loc, *bytes, *sets);
+  auto before = decodeFull(t, *bytes);
+  if (!before) return before.status();
+  auto after = applySets(t, *before, *sets);
+  if (!after) return after.status();
+  ChangePlan plan;
+  MDB_TRY(planRewrite(plan, t, RowId{loc->header.page, loc->header.row}, *before, *after, *sets, nullptr, 0));
+  return carryOut(plan);
 }
 
 Status DatabaseWriter::removeRow(std::string_view name, RowId id) {
@@ -604,7 +640,12 @@ Status DatabaseWriter::removeRow(std::string_view name, RowId id) {
   if (!tr) return tr.status();
   auto loc = locate(**tr, id);
   if (!loc) return loc.status();
-  return removeAt(**tr, *loc);
+  if ((*tr)->relations.empty()) return removeAt(**tr, *loc);
+  auto values = valuesOf(**tr, id);
+  if (!values) return values.status();
+  ChangePlan plan;
+  MDB_TRY(planRemoval(plan, **tr, RowId{loc->header.page, loc->header.row}, *values));
+  return carryOut(plan);
 }
 
 Status DatabaseWriter::commit() {
@@ -624,10 +665,12 @@ Status DatabaseWriter::commit() {
   allocator_->reset();
   longValues_->reset();
   tables_.clear();
+  relationships_.reset();  // the next transaction reads them afresh, as it reads every table
   return Status::ok();
 }
 
 void DatabaseWriter::rollback() {
+  relationships_.reset();
   pages_->rollback();
   allocator_->reset();
   longValues_->reset();

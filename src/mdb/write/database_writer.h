@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "mdb/file_backend.h"
@@ -23,6 +24,7 @@
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/page_transaction.h"
 #include "mdb/write/property_blob.h"
+#include "mdb/write/relationship.h"
 #include "mdb/write/table_layout.h"
 #include "mdb/write/table_scan.h"
 #include "mdb/write/transaction_index_store.h"
@@ -66,6 +68,13 @@ class DatabaseWriter {
   // the AutoNumber handed out (0 when the table has none). Tables with indexes have them kept
   // in step; an index refusal (a duplicate in a unique index, a missing required key) comes
   // after the row was placed in the transaction, so the caller must roll back on any error.
+  //
+  // Relationships are enforced as Access enforces them, and refused before anything is written:
+  // a child row's foreign key must name a parent row unless one of its columns is NULL; a parent
+  // row with children is deleted only under cascade delete (the children go too, through their
+  // own relationships) or cascade null (their key becomes NULL); a parent's key is rewritten only
+  // under cascade update (the children follow). Relationships not enforced impose nothing. A table
+  // in a relationship the writer cannot enforce exactly is refused whole, naming the relationship.
   Result<int32_t> insert(std::string_view table, const FieldValues& values);
   // Rewrites every row matching all conditions; returns how many.
   Result<size_t> update(std::string_view table, const std::vector<Condition>& where, const FieldValues& set);
@@ -90,12 +99,40 @@ class DatabaseWriter {
   PageAllocator& allocator() { return *allocator_; }
   TextRules textRules() const { return TextRules{facts_.jet4, facts_.codePage}; }
   // Forgets cached catalog knowledge (after a table was created in this transaction).
-  void catalogChanged() { catalog_.reset(); }
+  void catalogChanged() {
+    catalog_.reset();
+    relationships_.reset();
+  }
   // For the table creator only: appends a row to a system table (the catalog) without the
   // refusals that protect system and indexed tables; the caller rebuilds the indexes itself.
   Result<int32_t> insertSystemRow(std::string_view table, const FieldValues& values);
 
  private:
+  struct TableState;
+  // One end of an enforced relationship, seen from the table it is stored with.
+  struct RelationEnd {
+    Relationship relation;
+    bool asParent = false;  // this table is the referenced one
+    TableState* other = nullptr;
+    std::vector<size_t> columns;       // this table's key columns, aligned with the relationship's
+    std::vector<size_t> otherColumns;  // the other table's, in the same order
+    // This table's index over its key columns (to see a key change) and the other table's, which
+    // finds the parent row (child end) or the children (parent end) with Access's key equality.
+    const index::IndexDescription* ownIndex = nullptr;
+    const index::IndexDescription* otherIndex = nullptr;
+  };
+  enum class RelationState { Unchecked, Checking, Ready };
+  // One row change of a user action with everything it cascades to, decided before any is made.
+  struct RowChange {
+    TableState* table = nullptr;
+    RowId row;
+    bool remove = false;
+    std::vector<std::pair<size_t, Value>> sets;
+  };
+  struct ChangePlan {
+    std::vector<RowChange> changes;
+    std::map<std::tuple<uint32_t, uint32_t, uint16_t>, size_t> planned;  // (table, page, slot) -> change
+  };
   struct TableState {
     std::string name;
     TableLayout layout;
@@ -106,6 +143,9 @@ class DatabaseWriter {
     // Tables with indexes: the index code keeps their B-trees in step with the rows.
     std::unique_ptr<internal::TableDefinition> definition;
     std::unique_ptr<index::IndexMaintainer> indexes;
+    bool system = false;
+    RelationState relationState = RelationState::Unchecked;
+    std::vector<RelationEnd> relations;  // enforced ones only
   };
   struct TableRef {
     std::string name;
@@ -130,6 +170,25 @@ class DatabaseWriter {
   Result<std::vector<uint8_t>> encodeField(TableState& t, size_t column, const Value& v);
   Result<RowPointer> placeRow(TableState& t, const std::vector<uint8_t>& row, uint16_t extraFlags = 0);
   Status openIndexes(TableState& t);
+  Status checkWritable(TableState& t);
+
+  // Relationships (database_writer_relations.cpp).
+  Result<const std::vector<Relationship>*> relationships();
+  Status loadRelations(TableState& t);
+  Status bindRelation(TableState& t, const Relationship& r, bool asParent, std::vector<uint32_t>& explained);
+  Status checkParents(TableState& t, std::span<const Value> row, const Relationship* skip);
+  Result<std::vector<RowId>> rowsReferencing(const RelationEnd& end, std::span<const Value> row);
+  Result<std::vector<Value>> valuesOf(TableState& t, RowId row);
+  Result<std::vector<Value>> applySets(TableState& t, std::vector<Value> row,
+                                       const std::vector<std::pair<size_t, Value>>& sets);
+  Status planRemoval(ChangePlan& plan, TableState& t, RowId row, std::span<const Value> values);
+  // What deleting a row (already in the plan) does to the rows that reference it.
+  Status planCascades(ChangePlan& plan, TableState& t, std::span<const Value> values);
+  Status planRewrite(ChangePlan& plan, TableState& t, RowId row, std::span<const Value> before,
+                     std::span<const Value> after, std::vector<std::pair<size_t, Value>> sets,
+                     const Relationship* drivenBy, int depth);
+  Status carryOut(const ChangePlan& plan);
+  std::string keyText(const TableState& t, const std::vector<size_t>& columns, std::span<const Value> row) const;
   Result<std::vector<Value>> decodeFull(TableState& t, std::span<const uint8_t> bytes);
   Result<bool> matches(TableState& t, std::span<const uint8_t> bytes, const std::vector<std::pair<size_t, Value>>& where);
   Status rewrite(TableState& t, const RowLocation& loc, std::span<const uint8_t> old,
@@ -144,6 +203,7 @@ class DatabaseWriter {
   std::unique_ptr<LongValueWriter> longValues_;
   std::unique_ptr<TransactionIndexStore> indexStore_;
   std::optional<std::vector<TableRef>> catalog_;
+  std::optional<std::vector<Relationship>> relationships_;
   std::map<uint32_t, std::unique_ptr<TableState>> tables_;  // touched in this transaction
   RowPointer lastPlaced_;  // where the last insertRow put its row
 };
