@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "data/program_log.h"
 #include "data/value_conversion.h"
 #include "mdb/database.h"
 #include "mdb/write/database_writer.h"
+#include "mdb/write/journal_recovery.h"
 #include "mdb/write/transaction_view.h"
 
 namespace data {
@@ -17,25 +19,44 @@ Status namingFile(const std::string& path, const Status& status) {
   return Status::error(status.code(), why.find(path) == std::string::npos ? path + ": " + why : why);
 }
 
+Result<std::unique_ptr<mdb::Database>> openReadOnly(const std::string& path, mdb::FileSystem& files) {
+  auto file = files.open(path, false);
+  if (!file) return namingFile(path, file.status());
+  auto database = mdb::Database::open(std::move(*file));
+  if (!database) return namingFile(path, database.status());
+  return std::move(*database);
+}
+
+void logRecovery(const mdb::write::RecoveryOutcome& outcome) {
+  using Action = mdb::write::RecoveryOutcome::Action;
+  if (outcome.action == Action::RolledBack) logProgramEvent("rolled back an interrupted write from " + outcome.journalPath);
+  if (outcome.action == Action::DiscardedUnfinished)
+    logProgramEvent("removed the unfinished rollback journal " + outcome.journalPath + " (the file was never touched)");
+}
+
 }  // namespace
 
-MdbStore::MdbStore(std::string path, std::unique_ptr<mdb::Database> database)
-    : path_(std::move(path)), database_(std::move(database)) {}
+MdbStore::MdbStore(std::string path, mdb::FileSystem& files, std::unique_ptr<mdb::Database> database)
+    : path_(std::move(path)), files_(&files), database_(std::move(database)) {}
 
 MdbStore::~MdbStore() {
   // An abandoned transaction lands nothing: a click that failed half-way must not be half-written.
   if (writer_) writer_->rollback();
 }
 
-Result<std::shared_ptr<MdbStore>> MdbStore::open(const std::string& path) {
-  auto database = mdb::Database::open(path, mdb::Database::Mode::ReadOnly);
-  if (!database) return namingFile(path, database.status());
-  return std::shared_ptr<MdbStore>(new MdbStore(path, std::move(*database)));
+Result<std::shared_ptr<MdbStore>> MdbStore::open(const std::string& path, mdb::FileSystem& files) {
+  // A file a crash left half-written is put back before a byte of it is read.
+  auto recovery = mdb::write::JournalRecovery::recover(path, files);
+  if (!recovery) return namingFile(path, recovery.status());
+  logRecovery(*recovery);
+  auto database = openReadOnly(path, files);
+  if (!database) return database.status();
+  return std::shared_ptr<MdbStore>(new MdbStore(path, files, std::move(*database)));
 }
 
 Status MdbStore::reopenFile() {
-  auto database = mdb::Database::open(path_, mdb::Database::Mode::ReadOnly);
-  if (!database) return namingFile(path_, database.status());
+  auto database = openReadOnly(path_, *files_);
+  if (!database) return database.status();
   database_ = std::move(*database);
   return Status::ok();
 }
@@ -100,8 +121,9 @@ Result<std::vector<std::pair<std::string, Value>>> MdbStore::converted(const std
 
 Status MdbStore::begin() {
   if (writer_) return Status::error(mdb::ErrorCode::InvalidArgument, path_ + ": a transaction is already open");
-  auto writer = mdb::write::DatabaseWriter::open(path_);
+  auto writer = mdb::write::DatabaseWriter::open(path_, *files_);
   if (!writer) return namingFile(path_, writer.status());
+  logRecovery((*writer)->recovery());
   writer_ = std::move(*writer);
   view_.reset();
   return Status::ok();
@@ -164,12 +186,16 @@ Status MdbStore::remove(const std::string& table, RowId row) {
 }
 
 Result<std::shared_ptr<Store>> MdbStoreOpener::open(const std::string& path) {
-  auto store = MdbStore::open(path);
+  auto store = MdbStore::open(path, *files_);
   if (!store) return store.status();
   return std::shared_ptr<Store>(std::move(*store));
 }
 
 bool MdbStoreOpener::fileExists(const std::string& path) const {
+  if (files_ != &mdb::PosixFileSystem::instance()) {
+    auto present = files_->exists(path);
+    return present && *present;
+  }
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
 }

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "data/store.h"
+#include "mdb/file_system.h"
 
 namespace mdb {
 class Database;
-class FileBackend;
 namespace write {
 class DatabaseWriter;
 }
@@ -25,8 +25,12 @@ namespace data {
 
 class MdbStore : public Store {
  public:
-  // Opens the file read-only; a missing, unreadable or refused file is an error naming it.
-  static Result<std::shared_ptr<MdbStore>> open(const std::string& path);
+  // Opens the file read-only; a missing, unreadable or refused file is an error naming it. An
+  // interrupted write left behind (a rollback journal beside the file) is undone first and
+  // logged; a journal that cannot be judged safe refuses the file. `files` is where the file and
+  // its journal live (tests give an in-memory disk); it must outlive the store.
+  static Result<std::shared_ptr<MdbStore>> open(const std::string& path,
+                                                mdb::FileSystem& files = mdb::PosixFileSystem::instance());
   ~MdbStore() override;
 
   const std::string& path() const override { return path_; }
@@ -40,7 +44,7 @@ class MdbStore : public Store {
   Status rollback() override;
 
  private:
-  MdbStore(std::string path, std::unique_ptr<mdb::Database> database);
+  MdbStore(std::string path, mdb::FileSystem& files, std::unique_ptr<mdb::Database> database);
   // The database as reads should see it: the file, or the open transaction's view of it.
   Result<mdb::Database*> reader();
   // Converts the fields to their columns' types, as the host's engine does on assignment.
@@ -50,6 +54,7 @@ class MdbStore : public Store {
   std::string withPath(const Status& status) const;
 
   std::string path_;
+  mdb::FileSystem* files_;
   std::unique_ptr<mdb::Database> database_;          // the file as last committed
   std::unique_ptr<mdb::write::DatabaseWriter> writer_;  // open transaction, if any
   std::unique_ptr<mdb::Database> view_;              // the transaction's view; reset by each write
@@ -59,8 +64,12 @@ class MdbStore : public Store {
 // when it is a regular file at that path.
 class MdbStoreOpener : public StoreOpener {
  public:
+  explicit MdbStoreOpener(mdb::FileSystem& files = mdb::PosixFileSystem::instance()) : files_(&files) {}
   Result<std::shared_ptr<Store>> open(const std::string& path) override;
   bool fileExists(const std::string& path) const override;
+
+ private:
+  mdb::FileSystem* files_;
 };
 
 }  // namespace data

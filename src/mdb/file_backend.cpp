@@ -31,6 +31,15 @@ Result<std::unique_ptr<PosixFileBackend>> PosixFileBackend::open(const std::stri
   return std::unique_ptr<PosixFileBackend>(new PosixFileBackend(path, fd, mode));
 }
 
+Result<std::unique_ptr<PosixFileBackend>> PosixFileBackend::create(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    ErrorCode code = errno == EEXIST ? ErrorCode::Refused : ErrorCode::Io;
+    return Status::error(code, path + ": cannot create: " + std::strerror(errno));
+  }
+  return std::unique_ptr<PosixFileBackend>(new PosixFileBackend(path, fd, Mode::ReadWrite));
+}
+
 PosixFileBackend::~PosixFileBackend() {
   if (fd_ >= 0) ::close(fd_);
 }

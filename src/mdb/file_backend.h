@@ -35,6 +35,8 @@ class PosixFileBackend final : public FileBackend {
  public:
   enum class Mode { ReadOnly, ReadWrite };
   static Result<std::unique_ptr<PosixFileBackend>> open(const std::string& path, Mode mode);
+  // A new empty file opened read-write; refuses (Refused) when the path already exists.
+  static Result<std::unique_ptr<PosixFileBackend>> create(const std::string& path);
   ~PosixFileBackend() override;
 
   const std::string& name() const override { return path_; }

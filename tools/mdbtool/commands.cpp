@@ -4,6 +4,7 @@
 
 #include "mdb/database.h"
 #include "mdb/index/index_checker.h"
+#include "mdb/write/journal_recovery.h"
 #include "row_exporter.h"
 #include "schema_printer.h"
 #include "write_commands.h"
@@ -32,6 +33,14 @@ int problem(std::ostream& err, const mdb::Status& s) {
   return kProblem;
 }
 
+// Every command that opens a path first undoes an interrupted write left behind, and says so.
+mdb::Result<std::unique_ptr<mdb::Database>> openDatabase(const std::string& path, std::ostream& err) {
+  auto recovery = mdb::write::JournalRecovery::recover(path);
+  if (!recovery) return recovery.status();
+  reportRecovery(*recovery, err);
+  return mdb::Database::open(path);
+}
+
 int tables(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
   bool system = false;
   std::string file;
@@ -42,7 +51,7 @@ int tables(const std::vector<std::string>& a, std::ostream& out, std::ostream& e
     else return usage(err, "tables takes one file");
   }
   if (file.empty()) return usage(err, "tables needs a file");
-  auto db = mdb::Database::open(file);
+  auto db = openDatabase(file, err);
   if (!db) return problem(err, db.status());
   for (const auto& name : (*db)->tableNames(system)) out << name << "\n";
   return kOk;
@@ -50,7 +59,7 @@ int tables(const std::vector<std::string>& a, std::ostream& out, std::ostream& e
 
 int schema(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
   if (a.size() < 2 || a.size() > 3) return usage(err, "schema takes a file and at most one table");
-  auto db = mdb::Database::open(a[1]);
+  auto db = openDatabase(a[1], err);
   if (!db) return problem(err, db.status());
   printDatabaseFacts(out, **db);
   std::vector<std::string> names = a.size() == 3 ? std::vector<std::string>{a[2]} : (*db)->tableNames(false);
@@ -85,7 +94,7 @@ int exportTable(const std::vector<std::string>& a, std::ostream& out, std::ostre
     }
   }
   if (positional.size() != 2) return usage(err, "export needs a file and a table");
-  auto db = mdb::Database::open(positional[0]);
+  auto db = openDatabase(positional[0], err);
   if (!db) return problem(err, db.status());
   auto table = (*db)->table(positional[1]);
   if (!table) return problem(err, table.status());
@@ -97,7 +106,7 @@ int exportTable(const std::vector<std::string>& a, std::ostream& out, std::ostre
 
 int check(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
   if (a.size() != 2) return usage(err, "check takes one file");
-  auto db = mdb::Database::open(a[1]);
+  auto db = openDatabase(a[1], err);
   if (!db) return problem(err, db.status());
   auto report = (*db)->check();
   if (!report) return problem(err, report.status());

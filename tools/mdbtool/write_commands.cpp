@@ -407,6 +407,7 @@ int createTable(const std::vector<std::string>& a, std::ostream& out, std::ostre
   }
   auto w = mdb::write::DatabaseWriter::open(a[1]);
   if (!w) return problem(err, w.status().message());
+  reportRecovery((*w)->recovery(), err);
   auto created = mdb::write::createTable(**w, layoutSpec);
   if (!created) return problem(err, created.status().message());
   mdb::Status st = (*w)->commit();
@@ -419,6 +420,7 @@ int insert(const std::vector<std::string>& a, std::istream& in, std::ostream& ou
   if (a.size() != 3) return usage(err, "insert takes a file and a table, and rows on standard input");
   auto w = mdb::write::DatabaseWriter::open(a[1]);
   if (!w) return problem(err, w.status().message());
+  reportRecovery((*w)->recovery(), err);
   auto cols = (*w)->columns(a[2]);
   if (!cols) return problem(err, cols.status().message());
   std::string line;
@@ -485,6 +487,7 @@ int update(const std::vector<std::string>& a, std::ostream& out, std::ostream& e
   if (a.size() < 3) return usage(err, std::string(isDelete ? "delete" : "update") + " takes a file, a table and conditions");
   auto w = mdb::write::DatabaseWriter::open(a[1]);
   if (!w) return problem(err, w.status().message());
+  reportRecovery((*w)->recovery(), err);
   auto cols = (*w)->columns(a[2]);
   if (!cols) return problem(err, cols.status().message());
   std::vector<mdb::write::Condition> where;
@@ -505,6 +508,15 @@ int update(const std::vector<std::string>& a, std::ostream& out, std::ostream& e
 }
 
 }  // namespace
+
+void reportRecovery(const mdb::write::RecoveryOutcome& outcome, std::ostream& err) {
+  using Action = mdb::write::RecoveryOutcome::Action;
+  if (outcome.action == Action::RolledBack)
+    err << "mdbtool: rolled back an interrupted write from " << outcome.journalPath << "\n";
+  if (outcome.action == Action::DiscardedUnfinished)
+    err << "mdbtool: removed the unfinished rollback journal " << outcome.journalPath
+        << " (the file was never touched)\n";
+}
 
 bool isWriteCommand(const std::string& c) {
   return c == "create" || c == "create-table" || c == "insert" || c == "update" || c == "delete";

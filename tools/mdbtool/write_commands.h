@@ -13,7 +13,14 @@
 #include <string>
 #include <vector>
 
+namespace mdb::write {
+struct RecoveryOutcome;
+}
+
 namespace mdbtool {
+
+// Says on `err` what opening a file did about an interrupted write left behind, if anything.
+void reportRecovery(const mdb::write::RecoveryOutcome& outcome, std::ostream& err);
 
 // True when args[0] names a writing command.
 bool isWriteCommand(const std::string& command);

@@ -8,6 +8,7 @@
 
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/data_page.h"
+#include "mdb/write/journal_format.h"
 #include "mdb/internal/page_channel.h"
 #include "mdb/internal/text_codec.h"
 #include "mdb/write/row_codec.h"
@@ -74,13 +75,24 @@ Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::make(std::unique_ptr<Fil
   return std::unique_ptr<DatabaseWriter>(new DatabaseWriter(std::move(owned), file, std::move(lock), *facts));
 }
 
-Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::open(const std::string& path) {
-  auto lock = WriteLock::acquire(path);
-  if (!lock) return lock.status();
-  auto backend = PosixFileBackend::open(path, PosixFileBackend::Mode::ReadWrite);
+Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::open(const std::string& path, FileSystem& files) {
+  std::unique_ptr<WriteLock> lock;
+  if (files.sharedWithOtherPrograms()) {
+    auto acquired = WriteLock::acquire(path);
+    if (!acquired) return acquired.status();
+    lock = std::move(*acquired);
+  }
+  auto recovery = JournalRecovery::recoverLocked(path, files);
+  if (!recovery) return recovery.status();
+  auto backend = files.open(path, true);
   if (!backend) return backend.status();
   FileBackend& ref = **backend;
-  return make(std::move(*backend), ref, std::move(*lock));
+  auto writer = make(std::move(*backend), ref, std::move(lock));
+  if (!writer) return writer.status();
+  (*writer)->recovery_ = *recovery;
+  (*writer)->journal_ = std::make_unique<RollbackJournal>(files, journalPathFor(path));
+  (*writer)->pages_->setJournal((*writer)->journal_.get());
+  return writer;
 }
 
 Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::overBackend(FileBackend& file) {

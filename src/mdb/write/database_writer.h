@@ -14,17 +14,20 @@
 #include <vector>
 
 #include "mdb/file_backend.h"
+#include "mdb/file_system.h"
 #include "mdb/status.h"
 #include "mdb/table.h"
 #include "mdb/value.h"
 #include "mdb/index/index_maintainer.h"
 #include "mdb/internal/table_definition.h"
 #include "mdb/write/header_facts.h"
+#include "mdb/write/journal_recovery.h"
 #include "mdb/write/long_value.h"
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/page_transaction.h"
 #include "mdb/write/property_blob.h"
 #include "mdb/write/relationship.h"
+#include "mdb/write/rollback_journal.h"
 #include "mdb/write/table_layout.h"
 #include "mdb/write/table_scan.h"
 #include "mdb/write/transaction_index_store.h"
@@ -50,14 +53,19 @@ struct WritableColumn {
 
 class DatabaseWriter {
  public:
-  // Opens a file for writing; refuses one another program has open and keeps it locked.
-  static Result<std::unique_ptr<DatabaseWriter>> open(const std::string& path);
-  // Over a backend the caller owns (in-memory files, failing backends), without a lock.
+  // Opens a file for writing; refuses one another program has open and keeps it locked. An
+  // interrupted write left behind is undone first (recovery() says so). Every commit goes
+  // through a rollback journal beside the file, made through `files`.
+  static Result<std::unique_ptr<DatabaseWriter>> open(const std::string& path,
+                                                      FileSystem& files = PosixFileSystem::instance());
+  // Over a backend the caller owns (in-memory files, failing backends), without a lock or journal.
   static Result<std::unique_ptr<DatabaseWriter>> overBackend(FileBackend& file);
   ~DatabaseWriter();
 
   const HeaderFacts& facts() const { return facts_; }
   const std::string& fileName() const { return file_->name(); }
+  // What opening did about an interrupted write left behind.
+  const RecoveryOutcome& recovery() const { return recovery_; }
 
   Result<std::vector<std::string>> tableNames();
   Result<std::vector<WritableColumn>> columns(std::string_view table);
@@ -197,6 +205,8 @@ class DatabaseWriter {
   std::unique_ptr<FileBackend> ownedFile_;
   FileBackend* file_;
   std::unique_ptr<WriteLock> lock_;
+  std::unique_ptr<RollbackJournal> journal_;
+  RecoveryOutcome recovery_;
   HeaderFacts facts_;
   std::unique_ptr<PageTransaction> pages_;
   std::unique_ptr<PageAllocator> allocator_;

@@ -78,6 +78,7 @@ Status PageTransaction::commit() {
   for (auto& [n, d] : order) images.push_back(PageImage{n, &d->bytes, n >= filePages_});
 
   Status st = journal_ ? journal_->beforeWrites(file_, images) : Status::ok();
+  const bool journaled = journal_ && st.isOk();
   for (const PageImage& img : images) {
     if (!st.isOk()) break;
     if (img.number >= filePages_) {
@@ -95,6 +96,10 @@ Status PageTransaction::commit() {
   if (st.isOk() && journal_) st = journal_->afterFlush(file_);
   if (!st.isOk()) {
     failed_ = true;
+    if (journaled) {
+      Status undone = journal_->afterFailure(file_);
+      if (!undone.isOk()) return Status::error(st.code(), st.message() + "; " + undone.message());
+    }
     return st;
   }
   // The written pages become the clean state.

@@ -21,6 +21,8 @@ enum class PageRole : uint8_t { Data = 0, LongValue = 0, Index = 1, UsageMap = 2
 
 // The page images of one commit, in write order. A journal sees them before the first write
 // and is told when the last one is durable; recovery from a crash in between is its business.
+// When a write or flush fails after beforeWrites succeeded, afterFailure puts the file back (or
+// leaves what the next opener needs to do so) before the transaction reports the failure.
 struct PageImage {
   uint32_t number = 0;
   const std::vector<uint8_t>* bytes = nullptr;
@@ -32,6 +34,7 @@ class CommitJournal {
   virtual ~CommitJournal() = default;
   virtual Status beforeWrites(FileBackend& file, const std::vector<PageImage>& pages) = 0;
   virtual Status afterFlush(FileBackend& file) = 0;
+  virtual Status afterFailure(FileBackend& file) = 0;
 };
 
 class PageTransaction {
@@ -55,7 +58,8 @@ class PageTransaction {
   void setJournal(CommitJournal* journal) { journal_ = journal; }
 
   // Writes every changed page (see the order above) and flushes. After a failure the
-  // transaction is spent: the caller must roll back; the file holds a valid prefix.
+  // transaction is spent: the caller must roll back. With a journal the file is as before the
+  // commit (or is put back by the next opener); without one it holds a valid prefix.
   Status commit();
   void rollback();
 

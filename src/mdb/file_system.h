@@ -1,0 +1,45 @@
+// The folder operations the engine needs beside a file's bytes: open an existing file, create a
+// new one, remove one, and make the folder's entries durable. The writer reaches its rollback
+// journal through this interface only, so tests can keep the database and its journal in memory
+// and stop or fail the "process" at any step (src/mdb/testing/simulated_disk.h).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "mdb/file_backend.h"
+#include "mdb/status.h"
+
+namespace mdb {
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // An existing file; NotFound when there is none.
+  virtual Result<std::unique_ptr<FileBackend>> open(const std::string& path, bool writable) = 0;
+  // A new, empty, writable file; refuses when one already exists at the path.
+  virtual Result<std::unique_ptr<FileBackend>> create(const std::string& path) = 0;
+  virtual Result<bool> exists(const std::string& path) = 0;
+  virtual Status remove(const std::string& path) = 0;
+  // Makes the creation or removal of entries in the folder that holds `path` durable.
+  virtual Status syncFolderOf(const std::string& path) = 0;
+  // Whether other programs see these files, so that writers must lock them first.
+  virtual bool sharedWithOtherPrograms() const = 0;
+};
+
+// The real files of this machine.
+class PosixFileSystem final : public FileSystem {
+ public:
+  Result<std::unique_ptr<FileBackend>> open(const std::string& path, bool writable) override;
+  Result<std::unique_ptr<FileBackend>> create(const std::string& path) override;
+  Result<bool> exists(const std::string& path) override;
+  Status remove(const std::string& path) override;
+  Status syncFolderOf(const std::string& path) override;
+  bool sharedWithOtherPrograms() const override { return true; }
+
+  // The one instance every opener uses unless told otherwise.
+  static PosixFileSystem& instance();
+};
+
+}  // namespace mdb

@@ -1,0 +1,91 @@
+#include "mdb/write/journal_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace mdb::write {
+
+namespace {
+
+constexpr char kMagic[8] = {'J', 'E', 'T', 'R', 'B', 'J', '0', '1'};
+constexpr uint32_t kVersion = 1;
+constexpr size_t kHeaderUsed = 36;
+
+const std::array<uint32_t, 256>& crcTable() {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  return table;
+}
+
+void put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void put64(uint8_t* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t get32(const uint8_t* p) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+uint64_t get64(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+}  // namespace
+
+std::string journalPathFor(const std::string& databasePath) { return databasePath + "-journal"; }
+
+uint32_t crc32(std::span<const uint8_t> bytes, uint32_t crc) {
+  const auto& t = crcTable();
+  crc = ~crc;
+  for (uint8_t b : bytes) crc = t[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+uint32_t journalRecordChecksum(uint32_t salt, uint32_t page, std::span<const uint8_t> bytes) {
+  uint8_t prefix[8];
+  put32(prefix, salt);
+  put32(prefix + 4, page);
+  return crc32(bytes, crc32(prefix));
+}
+
+std::vector<uint8_t> encodeJournalHeader(const JournalHeader& h) {
+  std::vector<uint8_t> out(kJournalHeaderBytes, 0);
+  std::memcpy(out.data(), kMagic, sizeof kMagic);
+  put32(out.data() + 8, kVersion);
+  put32(out.data() + 12, h.pageSize);
+  put64(out.data() + 16, h.originalSize);
+  put32(out.data() + 24, h.records);
+  put32(out.data() + 28, h.salt);
+  put32(out.data() + 32, crc32(std::span<const uint8_t>(out.data(), 32)));
+  return out;
+}
+
+JournalHeaderState decodeJournalHeader(std::span<const uint8_t> bytes, JournalHeader& out) {
+  if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; })) return JournalHeaderState::Uncommitted;
+  if (bytes.size() < kJournalHeaderBytes) return JournalHeaderState::Damaged;
+  const uint8_t* p = bytes.data();
+  if (std::memcmp(p, kMagic, sizeof kMagic) != 0) return JournalHeaderState::Damaged;
+  if (get32(p + 32) != crc32(std::span<const uint8_t>(p, 32))) return JournalHeaderState::Damaged;
+  if (get32(p + 8) != kVersion) return JournalHeaderState::Damaged;
+  if (!std::all_of(bytes.begin() + kHeaderUsed, bytes.begin() + kJournalHeaderBytes, [](uint8_t b) { return b == 0; }))
+    return JournalHeaderState::Damaged;
+  out.pageSize = get32(p + 12);
+  out.originalSize = get64(p + 16);
+  out.records = get32(p + 24);
+  out.salt = get32(p + 28);
+  return JournalHeaderState::Valid;
+}
+
+}  // namespace mdb::write

@@ -1,0 +1,297 @@
+// The rollback journal left behind: what every opener does with a journal that undoes an
+// interrupted commit, one cut short before the file was touched, and one that cannot be trusted
+// (refused, kept, the file untouched); and a commit that cannot create its journal.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "commands.h"
+#include "data/mdb_store.h"
+#include "data/program_log.h"
+#include "mdb/database.h"
+#include "mdb/testing/simulated_disk.h"
+#include "mdb/write/database_creator.h"
+#include "mdb/write/database_writer.h"
+#include "mdb/write/journal_format.h"
+#include "mdb/write/journal_recovery.h"
+#include "mdb/write/table_creator.h"
+#include "mdb/write/write_lock.h"
+#include "write_test_support.h"
+
+namespace mdb::write {
+namespace {
+
+using mdb::testing::AfterCrash;
+using mdb::testing::SimulatedDisk;
+
+const std::string kPath = "/school/data.mdb";
+const std::string kJournal = kPath + "-journal";
+
+ColumnSpec column(std::string name, ColumnType type, uint16_t size = 0, bool autoNumber = false) {
+  ColumnSpec c;
+  c.name = std::move(name);
+  c.type = type;
+  c.size = size;
+  c.autoNumber = autoNumber;
+  return c;
+}
+
+std::vector<uint8_t> smallDatabase() {
+  testing::TempCopy folder;
+  const std::string path = folder.dir() + "/new.mdb";
+  EXPECT_TRUE(createDatabase(path, NewDatabase{}).isOk());
+  auto w = DatabaseWriter::open(path);
+  EXPECT_TRUE(w.isOk());
+  EXPECT_TRUE(createTable(**w, TableSpec{"Notes", {column("Id", ColumnType::Long, 0, true),
+                                                   column("Name", ColumnType::Text, 50)}})
+                  .isOk());
+  for (int i = 0; i < 30; ++i) EXPECT_TRUE((*w)->insert("Notes", {{"Name", Value("n" + std::to_string(i))}}).isOk());
+  EXPECT_TRUE((*w)->commit().isOk());
+  return testing::fileBytes(path);
+}
+
+Status deleteSome(FileSystem& files) {
+  auto w = DatabaseWriter::open(kPath, files);
+  if (!w) return w.status();
+  auto n = (*w)->remove("Notes", {Condition{"Name", Value(std::string("n7"))}});
+  if (!n) return n.status();
+  auto m = (*w)->insert("Notes", {{"Name", Value(std::string("added"))}});
+  if (!m) return m.status();
+  return (*w)->commit();
+}
+
+// A disk where a commit was killed after its journal was durable and `dbWrites` of the database's
+// pages had landed: a journal that must be applied.
+struct Interrupted {
+  std::vector<uint8_t> before;
+  std::unique_ptr<SimulatedDisk> disk;
+};
+
+Interrupted interruptedCommit(int dbWrites = 2) {
+  Interrupted s{smallDatabase(), nullptr};
+  for (uint64_t point = 1; point < 200; ++point) {
+    auto disk = std::make_unique<SimulatedDisk>();
+    disk->put(kPath, s.before);
+    disk->crashAt(point);
+    (void)deleteSome(*disk);
+    if (disk->faultedStep().rfind("write", 0) == 0 && disk->faultedStep().find("of " + kPath) != std::string::npos &&
+        disk->faultedStep().find("journal") == std::string::npos && --dbWrites == 0) {
+      disk->restart(AfterCrash::KeepWritten);
+      s.disk = std::move(disk);
+      return s;
+    }
+  }
+  ADD_FAILURE() << "no crash point inside the database writes";
+  return s;
+}
+
+TEST(Journal, AnInterruptedCommitIsRolledBackByEveryOpener) {
+  struct Opener {
+    const char* name;
+    std::function<Status(FileSystem&)> open;
+  };
+  const Opener openers[] = {
+      {"JournalRecovery::recover", [](FileSystem& f) { return JournalRecovery::recover(kPath, f).status(); }},
+      {"DatabaseWriter::open", [](FileSystem& f) { return DatabaseWriter::open(kPath, f).status(); }},
+      {"MdbStore::open", [](FileSystem& f) { return data::MdbStore::open(kPath, f).status(); }},
+  };
+  for (const Opener& o : openers) {
+    Interrupted s = interruptedCommit();
+    ASSERT_TRUE(s.disk);
+    ASSERT_TRUE(*s.disk->exists(kJournal));
+    ASSERT_NE(*s.disk->bytes(kPath), s.before) << "the crash came after database pages were written";
+    Status st = o.open(*s.disk);
+    ASSERT_TRUE(st.isOk()) << o.name << ": " << st.message();
+    EXPECT_EQ(*s.disk->bytes(kPath), s.before) << o.name;
+    EXPECT_FALSE(*s.disk->exists(kJournal)) << o.name;
+  }
+  Interrupted s = interruptedCommit();
+  auto w = DatabaseWriter::open(kPath, *s.disk);
+  ASSERT_TRUE(w.isOk());
+  EXPECT_TRUE((*w)->recovery().rolledBack());
+  EXPECT_EQ((*w)->recovery().journalPath, kJournal);
+}
+
+// A journal whose header never became durable: the file was never touched; the journal goes.
+TEST(Journal, AJournalCutShortBeforeTheFileWasTouchedIsRemoved) {
+  const std::vector<uint8_t> before = smallDatabase();
+  int cases = 0;
+  for (uint64_t point = 1;; ++point) {
+    SimulatedDisk disk;
+    disk.put(kPath, before);
+    disk.crashAt(point);
+    (void)deleteSome(disk);
+    disk.restart(AfterCrash::KeepWritten);
+    if (!*disk.exists(kJournal)) {
+      if (point > 1) break;  // no journal: the crash came before its creation, or after the commit point
+      continue;
+    }
+    auto journal = *disk.bytes(kJournal);
+    JournalHeader h;
+    if (decodeJournalHeader(std::span<const uint8_t>(journal.data(), std::min<size_t>(journal.size(), 512)), h) !=
+        JournalHeaderState::Uncommitted)
+      break;  // from here on the header is durable
+    ++cases;
+    ASSERT_EQ(*disk.bytes(kPath), before);
+    auto outcome = JournalRecovery::recover(kPath, disk);
+    ASSERT_TRUE(outcome.isOk()) << outcome.status().message();
+    EXPECT_EQ(outcome->action, RecoveryOutcome::Action::DiscardedUnfinished) << "crash at " << point;
+    EXPECT_FALSE(*disk.exists(kJournal));
+    EXPECT_EQ(*disk.bytes(kPath), before);
+  }
+  EXPECT_GE(cases, 3) << "an empty journal, a zero header, records without a header";
+}
+
+// Journals that cannot be trusted: refused by every opener, kept, the file untouched.
+TEST(Journal, AJournalThatCannotBeTrustedIsRefusedAndKept) {
+  struct Damage {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> apply;
+    const char* says;
+  };
+  auto reheader = [](std::vector<uint8_t>& j, const std::function<void(JournalHeader&)>& edit) {
+    JournalHeader h;
+    ASSERT_EQ(decodeJournalHeader(std::span<const uint8_t>(j.data(), 512), h), JournalHeaderState::Valid);
+    edit(h);
+    auto bytes = encodeJournalHeader(h);
+    std::copy(bytes.begin(), bytes.end(), j.begin());
+  };
+  const Damage damages[] = {
+      {"a header byte flipped", [](auto& j) { j[20] ^= 0x10; }, "header fails its checksum"},
+      {"a torn header", [](auto& j) { std::fill(j.begin() + 16, j.begin() + 512, 0); }, "header fails its checksum"},
+      {"a byte of a page record flipped", [](auto& j) { j[512 + 8 + 100] ^= 0x01; }, "fails its checksum"},
+      {"a record's page number changed", [](auto& j) { j[512] ^= 0x02; }, "fails its checksum"},
+      {"records of another journal (other salt)", [&](auto& j) { reheader(j, [](JournalHeader& h) { h.salt ^= 1; }); },
+       "fails its checksum"},
+      {"the last record cut off", [](auto& j) { j.resize(j.size() - 1); }, "page records"},
+      {"one record more than counted", [&](auto& j) { reheader(j, [](JournalHeader& h) { h.records += 1; }); },
+       "page records"},
+      {"another page size", [&](auto& j) { reheader(j, [](JournalHeader& h) { h.pageSize = 2048; }); }, "page size"},
+      {"an original size past the file", [&](auto& j) {
+         reheader(j, [](JournalHeader& h) { h.originalSize += 4096 * 100; });
+       }, "does not match the file"},
+  };
+  for (const Damage& d : damages) {
+    Interrupted s = interruptedCommit();
+    ASSERT_TRUE(s.disk);
+    std::vector<uint8_t> journal = *s.disk->bytes(kJournal);
+    d.apply(journal);
+    s.disk->put(kJournal, journal);
+    const std::vector<uint8_t> file = *s.disk->bytes(kPath);
+    for (int opener = 0; opener < 3; ++opener) {
+      Status st = opener == 0   ? JournalRecovery::recover(kPath, *s.disk).status()
+                  : opener == 1 ? DatabaseWriter::open(kPath, *s.disk).status()
+                                : data::MdbStore::open(kPath, *s.disk).status();
+      ASSERT_FALSE(st.isOk()) << d.name << ", opener " << opener;
+      EXPECT_EQ(st.code(), ErrorCode::Refused) << d.name;
+      EXPECT_NE(st.message().find(kJournal), std::string::npos) << d.name << ": " << st.message();
+      EXPECT_NE(st.message().find(d.says), std::string::npos) << d.name << ": " << st.message();
+      EXPECT_NE(st.message().find("interrupted write must be undone first"), std::string::npos) << st.message();
+      EXPECT_EQ(*s.disk->bytes(kJournal), journal) << d.name << ": the journal must be kept as it is";
+      EXPECT_EQ(*s.disk->bytes(kPath), file) << d.name << ": nothing may be applied";
+    }
+  }
+}
+
+// The folder refuses new files: the commit is refused before the file is touched.
+TEST(Journal, ACommitThatCannotCreateItsJournalWritesNothing) {
+  {
+    SimulatedDisk disk;
+    disk.put(kPath, smallDatabase());
+    const auto before = *disk.bytes(kPath);
+    auto w = DatabaseWriter::open(kPath, disk);
+    ASSERT_TRUE(w.isOk());
+    ASSERT_TRUE((*w)->insert("Notes", {{"Name", Value(std::string("x"))}}).isOk());
+    disk.failAt(1);  // the journal's creation
+    Status st = (*w)->commit();
+    ASSERT_FALSE(st.isOk());
+    EXPECT_NE(st.message().find(kJournal), std::string::npos) << st.message();
+    EXPECT_NE(st.message().find("nothing was written"), std::string::npos) << st.message();
+    EXPECT_EQ(*disk.bytes(kPath), before);
+    EXPECT_FALSE(*disk.exists(kJournal));
+  }
+  // A real read-only folder holding a writable file.
+  testing::TempCopy folder;
+  const std::string path = folder.dir() + "/school.mdb";
+  {
+    std::vector<uint8_t> bytes = smallDatabase();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  const bool root = ::geteuid() == 0;
+  const std::string lock = root ? "chattr +i '" + folder.dir() + "' 2>/dev/null" : "chmod 0555 '" + folder.dir() + "'";
+  const std::string unlock = root ? "chattr -i '" + folder.dir() + "'" : "chmod 0755 '" + folder.dir() + "'";
+  if (std::system(lock.c_str()) != 0) GTEST_SKIP() << "cannot make a read-only folder here";
+  const auto before = testing::fileBytes(path);
+  Status st;
+  {
+    auto w = DatabaseWriter::open(path);
+    st = w ? (*w)->insert("Notes", {{"Name", Value(std::string("x"))}}).status() : w.status();
+    if (st.isOk()) st = (*w)->commit();
+  }
+  const auto after = testing::fileBytes(path);
+  (void)std::system(unlock.c_str());
+  ASSERT_FALSE(st.isOk());
+  EXPECT_NE(st.message().find(path + "-journal"), std::string::npos) << st.message();
+  EXPECT_EQ(after, before);
+}
+
+// On real files: a journal left beside the file is rolled back by the program's store (and
+// logged) and by mdbtool; while another program holds the file it is refused.
+TEST(Journal, RealFilesAreRolledBackLoggedAndRefusedWhileLocked) {
+  Interrupted s = interruptedCommit();
+  ASSERT_TRUE(s.disk);
+  testing::TempCopy folder;
+  const std::string path = folder.dir() + "/school.mdb";
+  auto put = [&](const std::string& p, const std::vector<uint8_t>& b) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+  };
+  auto leaveJournal = [&] {
+    put(path, *s.disk->bytes(kPath));
+    put(path + "-journal", *s.disk->bytes(kJournal));
+  };
+
+  leaveJournal();
+  {
+    auto held = WriteLock::acquire(path);  // another program has the file
+    ASSERT_TRUE(held.isOk());
+    auto store = data::MdbStore::open(path);
+    ASSERT_FALSE(store.isOk());
+    EXPECT_NE(store.status().message().find("interrupted write"), std::string::npos) << store.status().message();
+    EXPECT_NE(store.status().message().find(path + "-journal"), std::string::npos) << store.status().message();
+    EXPECT_TRUE(::access((path + "-journal").c_str(), F_OK) == 0);
+  }
+
+  const std::string state = folder.dir() + "/state";
+  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+  auto store = data::MdbStore::open(path);
+  ::unsetenv("XDG_STATE_HOME");
+  ASSERT_TRUE(store.isOk()) << store.status().message();
+  EXPECT_EQ(testing::fileBytes(path), s.before);
+  EXPECT_NE(::access((path + "-journal").c_str(), F_OK), 0);
+  std::ifstream log(state + "/register/register.log");
+  std::stringstream logged;
+  logged << log.rdbuf();
+  EXPECT_NE(logged.str().find("rolled back an interrupted write from " + path + "-journal"), std::string::npos)
+      << logged.str();
+
+  leaveJournal();
+  std::ostringstream out, err;
+  EXPECT_EQ(mdbtool::run({"check", path}, out, err), 0) << err.str();
+  EXPECT_NE(err.str().find("rolled back an interrupted write"), std::string::npos) << err.str();
+  EXPECT_EQ(testing::fileBytes(path), s.before);
+
+  // A commit on real files leaves no journal behind.
+  auto w = DatabaseWriter::open(path);
+  ASSERT_TRUE(w.isOk());
+  ASSERT_TRUE((*w)->insert("Notes", {{"Name", Value(std::string("real"))}}).isOk());
+  ASSERT_TRUE((*w)->commit().isOk());
+  EXPECT_NE(::access((path + "-journal").c_str(), F_OK), 0);
+}
+
+}  // namespace
+}  // namespace mdb::write
