@@ -38,8 +38,8 @@ constexpr int kAddDay = 2, kAddMonth = 2, kAddYear = 1446;
 // A day of the generated rows with about employees / 30 rows.
 constexpr int kBusyDay = 1, kBusyMonth = 1, kBusyYear = 1445;
 
-// The per-employee refresh without an index scans the table once per employee; above this many
-// row visits one refresh takes minutes, and the figure is left out (said so in the output).
+// Without an index each lookup scans the table; a figure needing more row visits than this takes
+// tens of seconds per run and is left out (said so on standard error).
 constexpr double kMostRowVisits = 2.5e7;
 
 struct Connection {
@@ -419,17 +419,24 @@ int main(int argc, char** argv) {
       const std::string tail = "/" + shape + (indexed ? "/index" : "/noindex");
       auto ms = benchmark::kMillisecond;
       benchmark::RegisterBenchmark(("sqlite/open" + tail).c_str(), BM_Open, path)->Unit(benchmark::kMicrosecond);
-      const double visits = static_cast<double>(size.employees) * size.rows;
-      if (indexed || visits <= kMostRowVisits) {
+      // Without the index every lookup scans the table: the per-employee refresh once per employee,
+      // add 30 once per employee, remove 30 three times per employee.
+      auto affordable = [&](const char* figure, double scans) {
+        const double visits = scans * size.rows;
+        if (indexed || visits <= kMostRowVisits) return true;
+        std::fprintf(stderr, "sqlite/%s%s left out: %.0f row visits\n", figure, tail.c_str(), visits);
+        return false;
+      };
+      if (affordable("refresh_each", size.employees)) {
         auto* each = benchmark::RegisterBenchmark(("sqlite/refresh_each" + tail).c_str(), BM_RefreshEach, path);
         each->Unit(ms);
-        if (!indexed) each->Iterations(1);  // one full table scan per employee
-      } else {
-        std::fprintf(stderr, "sqlite/refresh_each%s left out: %.0f row visits per refresh\n", tail.c_str(), visits);
+        if (!indexed) each->Iterations(1);
       }
       benchmark::RegisterBenchmark(("sqlite/refresh_day" + tail).c_str(), BM_RefreshDay, path)->Unit(ms);
-      benchmark::RegisterBenchmark(("sqlite/add30" + tail).c_str(), BM_Add30, path)->Unit(ms);
-      benchmark::RegisterBenchmark(("sqlite/remove30" + tail).c_str(), BM_Remove30, path)->Unit(ms);
+      if (affordable("add30", 30))
+        benchmark::RegisterBenchmark(("sqlite/add30" + tail).c_str(), BM_Add30, path)->Unit(ms);
+      if (affordable("remove30", 90))
+        benchmark::RegisterBenchmark(("sqlite/remove30" + tail).c_str(), BM_Remove30, path)->Unit(ms);
       benchmark::RegisterBenchmark(("sqlite/history500" + tail).c_str(), BM_History500, path)->Unit(ms);
       benchmark::RegisterBenchmark(("sqlite/full_scan" + tail).c_str(), BM_FullScan, path)->Unit(ms);
     }
