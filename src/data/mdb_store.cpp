@@ -79,6 +79,7 @@ Result<RowSet> MdbStore::select(const Query& query) {
   mdb::ReadRequest request;
   request.columns = query.columns;
   for (const Condition& c : query.where) request.where.push_back({c.field, c.value});
+  for (const AnyOf& c : query.whereAnyOf) request.whereOneOf.push_back({c.field, c.values});
   auto rows = table->read(request);
   if (!rows) return namingFile(path_, rows.status());
   RowSet result;

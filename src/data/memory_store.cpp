@@ -89,6 +89,12 @@ Result<RowSet> MemoryStore::select(const Query& query) {
     if (c < 0) return notFound(path_, "الحقل " + query.table + "." + cond.field);
     conditionColumns.push_back(static_cast<size_t>(c));
   }
+  std::vector<size_t> anyOfColumns;
+  for (const AnyOf& cond : query.whereAnyOf) {
+    long c = columnIndex(cond.field);
+    if (c < 0) return notFound(path_, "الحقل " + query.table + "." + cond.field);
+    anyOfColumns.push_back(static_cast<size_t>(c));
+  }
   RowSet result;
   std::vector<size_t> projection;
   if (query.columns.empty()) {
@@ -111,6 +117,16 @@ Result<RowSet> MemoryStore::select(const Query& query) {
     for (size_t k = 0; k < query.where.size() && match; ++k) {
       size_t c = conditionColumns[k];
       match = conditionMatches((*row)[c], tab.columns[c].type, query.where[k].value);
+    }
+    for (size_t k = 0; k < query.whereAnyOf.size() && match; ++k) {
+      size_t c = anyOfColumns[k];
+      match = false;
+      for (const mdb::Value& value : query.whereAnyOf[k].values) {
+        if (conditionMatches((*row)[c], tab.columns[c].type, value)) {
+          match = true;
+          break;
+        }
+      }
     }
     if (!match) continue;
     StoredRow out{idOf(i), {}};

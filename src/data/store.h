@@ -4,6 +4,7 @@
 // .mdb file through the engine (MdbStore); MemoryStore holds tables in memory for logic tests.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,11 +19,12 @@ using mdb::Result;
 using mdb::Status;
 using mdb::Value;
 
-// Names one stored row for rewriting and deleting: in an .mdb file, its page and slot.
+// Names one stored row for rewriting and deleting: in an .mdb file, its page and slot. RowIds
+// order as the store's order does (page, then slot); a rewrite keeps a row's RowId.
 struct RowId {
   uint32_t page = 0;
   uint16_t slot = 0;
-  bool operator==(const RowId&) const = default;
+  auto operator<=>(const RowId&) const = default;
 };
 
 // A field written by name. The store converts the value (a text, a double or a 16-bit integer, as
@@ -40,10 +42,18 @@ struct Condition {
   Value value;
 };
 
+// The field equals any one of the values, each compared as a Condition compares it; no values
+// selects no row. The rows of many employees in one pass over the table.
+struct AnyOf {
+  std::string field;
+  std::vector<Value> values;
+};
+
 struct Query {
   std::string table;
   std::vector<Condition> where;  // all must hold; empty selects every row
   std::vector<std::string> columns;  // fields to return; empty returns every field
+  std::vector<AnyOf> whereAnyOf = {};  // all must hold, besides `where`
 };
 
 struct StoredRow {

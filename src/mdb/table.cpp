@@ -85,7 +85,7 @@ Status Table::scan(const PreparedRead& read, const std::function<bool(const Row&
       inner = channel.corrupt(where + " row " + std::to_string(id.slot), problem);
       return false;
     }
-    if (!c.conditions.empty()) {
+    if (!c.conditions.empty() || !c.oneOf.empty()) {
       auto match = rowMatches(c, layout, decoder, scratch, channel, where, id.slot);
       if (!match) {
         inner = match.status();

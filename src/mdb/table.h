@@ -40,10 +40,18 @@ struct Condition {
   Value value;
 };
 
+// A column equal to any one of several values, each compared as a Condition compares it: one
+// scan for the rows of many keys instead of one scan per key. No values: no row matches.
+struct OneOfCondition {
+  std::string column;
+  std::vector<Value> values;
+};
+
 struct ReadRequest {
   std::vector<std::string> columns;  // empty: every column in column-number order
   std::vector<Condition> where;      // all must hold
   size_t limit = 0;                  // 0: no limit
+  std::vector<OneOfCondition> whereOneOf = {};  // all must hold, besides `where`
 };
 
 // A read compiled against one table: column names resolved, condition values converted once.

@@ -1,6 +1,8 @@
 #include "registers/absence_entries.h"
 
 #include <cmath>
+#include <optional>
+#include <set>
 
 #include "data/register_kind.h"
 #include "data/school_tables.h"
@@ -9,6 +11,7 @@
 #include "registers/click_transaction.h"
 #include "registers/entry_rules.h"
 #include "registers/register_queries.h"
+#include "registers/ticked_employee_rows.h"
 
 namespace registers {
 namespace {
@@ -16,15 +19,15 @@ namespace {
 namespace t = data::tables;
 const data::RegisterTraits& traits() { return data::traitsOf(data::RegisterKind::Absence); }
 
-// The serial of the row the store returns last, as the host's 16-bit integer.
-mdb::Result<int> lastSerial(const data::RowSet& rows, const std::string& number) {
-  if (rows.rows.empty()) return 0;
-  const mdb::Value& stored = rows.at(rows.rows.size() - 1, t::kSerial);
+// The serial of the employee's row the store returns last, as the host's 16-bit integer; 0 when
+// the employee has no row.
+mdb::Result<int> lastSerial(const mdb::Value* stored, const std::string& number) {
+  if (stored == nullptr) return 0;
   std::optional<double> value;
-  if (const auto* text = std::get_if<std::string>(&stored)) {
+  if (const auto* text = std::get_if<std::string>(stored)) {
     value = data::numberInText(*text);
   } else {
-    value = data::numericValue(stored);
+    value = data::numericValue(*stored);
   }
   if (value) {
     double whole = std::nearbyint(*value);
@@ -32,25 +35,50 @@ mdb::Result<int> lastSerial(const data::RowSet& rows, const std::string& number)
   }
   return mdb::Status::error(mdb::ErrorCode::InvalidArgument,
                             "تسلسل آخر صف غياب للموظف رقم " + number + " ليس عددًا صحيحًا مقبولًا (\"" +
-                                data::valueText(stored) + "\")");
+                                data::valueText(*stored) + "\")");
 }
+
+// An employee's row that the store returns last: where it stands and its serial.
+struct LastRow {
+  data::RowId id;
+  mdb::Value serial;
+};
 
 }  // namespace
 
 mdb::Result<int> AbsenceEntries::add(data::Store& school, const Roster& roster,
                                      const std::vector<std::string>& ticked, const DateBoxes& dates,
                                      const EntryInput& input, const std::string& academicYear) {
+  std::vector<std::string> numbers;  // per ticked name that names an employee: the first one's
+  for (const std::string& name : ticked) {
+    auto positions = positionsOfName(roster, name);
+    if (!positions.empty()) numbers.push_back(roster.numbers[positions.front()]);
+  }
+  TickedEmployeeRows ticks(numbers);
+
   int written = 0;
   mdb::Status done = ClickTransaction::run(school, [&]() -> mdb::Status {
-    for (const std::string& name : ticked) {
-      auto positions = positionsOfName(roster, name);
-      if (positions.empty()) continue;
-      const std::string& number = roster.numbers[positions.front()];
-      auto existing = school.select(employeeRowsQuery(traits(), number, {t::kSerial}));
-      if (!existing) return existing.status();
-      auto last = lastSerial(*existing, number);
-      if (!last) return last.status();
-      int serial = *last + 1;
+    if (numbers.empty()) return mdb::Status::ok();
+    // One read of every ticked employee's rows; a row this click appends becomes an employee's
+    // last row when it stands after that employee's last row in the store's order.
+    auto existing = ticks.select(school, traits().table, {}, {t::kSerial});
+    if (!existing) return existing.status();
+    std::vector<std::optional<LastRow>> last(ticks.numbers().size());
+    const auto rowsOf = ticks.split(*existing);
+    for (size_t i = 0; i < rowsOf.size(); ++i) {
+      if (rowsOf[i].empty()) continue;
+      const size_t r = rowsOf[i].back();
+      last[i] = LastRow{existing->rows[r].id, existing->at(r, t::kSerial)};
+    }
+    auto numberType = school.fieldType(traits().table, t::kEmployeeNumber);
+    if (!numberType) return numberType.status();
+    auto serialType = school.fieldType(traits().table, t::kSerial);
+    if (!serialType) return serialType.status();
+    for (const std::string& number : numbers) {
+      const auto& mine = last[ticks.indexOf(number)];
+      auto lastOne = lastSerial(mine ? &mine->serial : nullptr, number);
+      if (!lastOne) return lastOne.status();
+      int serial = *lastOne + 1;
       if (serial > kHighestSerial) return serialRefused(number);
       std::vector<data::Field> fields{{t::kEmployeeNumber, mdb::Value{number}},
                                       {t::kSerial, mdb::Value{static_cast<double>(serial)}}};
@@ -61,6 +89,13 @@ mdb::Result<int> AbsenceEntries::add(data::Store& school, const Roster& roster,
       auto appended = school.append(traits().table, fields);
       if (!appended) return appended.status();
       ++written;
+      // The values as stored, for the employees whose filter selects the new row.
+      auto storedNumber = data::convertForField(mdb::Value{number}, *numberType, t::kEmployeeNumber);
+      if (!storedNumber) return storedNumber.status();
+      auto storedSerial = data::convertForField(mdb::Value{static_cast<double>(serial)}, *serialType, t::kSerial);
+      if (!storedSerial) return storedSerial.status();
+      for (size_t i : ticks.holders(*storedNumber))
+        if (!last[i] || last[i]->id < *appended) last[i] = LastRow{*appended, *storedSerial};
     }
     return mdb::Status::ok();
   });
@@ -70,14 +105,31 @@ mdb::Result<int> AbsenceEntries::add(data::Store& school, const Roster& roster,
 
 mdb::Result<int> AbsenceEntries::remove(data::Store& school, const Roster& roster,
                                         const std::vector<std::string>& ticked, const DateBoxes& dates) {
+  std::vector<std::string> numbers;
+  for (const std::string& name : ticked)
+    for (size_t position : positionsOfName(roster, name)) numbers.push_back(roster.numbers[position]);
+  TickedEmployeeRows ticks(numbers);
+
   int removed = 0;
   mdb::Status done = ClickTransaction::run(school, [&]() -> mdb::Status {
+    if (ticks.numbers().empty()) return mdb::Status::ok();
+    // One read of the ticked employees' rows on the date; a removal moves no other row, so the
+    // rows the host re-read per name are these, less the ones removed so far.
+    auto onDate = ticks.select(school, traits().table, dateConditions(traits(), dates), {});
+    if (!onDate) return onDate.status();
+    const auto onDateOf = ticks.split(*onDate);
+    std::set<data::RowId> gone;
     for (const std::string& name : ticked) {
       for (size_t position : positionsOfName(roster, name)) {
-        auto onDate = school.select(dayRowsQuery(traits(), roster.numbers[position], dates, {t::kSerial}));
-        if (!onDate) return onDate.status();
-        if (onDate->rows.empty()) continue;
-        MDB_TRY(school.remove(traits().table, onDate->rows.front().id));
+        const data::StoredRow* first = nullptr;
+        for (size_t r : onDateOf[ticks.indexOf(roster.numbers[position])]) {
+          if (gone.count(onDate->rows[r].id)) continue;
+          first = &onDate->rows[r];
+          break;
+        }
+        if (first == nullptr) continue;  // a namesake without a row on the date
+        MDB_TRY(school.remove(traits().table, first->id));
+        gone.insert(first->id);
         ++removed;
         break;
       }

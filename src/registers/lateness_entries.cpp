@@ -1,12 +1,17 @@
 #include "registers/lateness_entries.h"
 
+#include <map>
+#include <set>
+
 #include "data/duration.h"
 #include "data/register_kind.h"
 #include "data/school_tables.h"
 #include "data/text_rules.h"
+#include "data/value_conversion.h"
 #include "registers/click_transaction.h"
 #include "registers/entry_rules.h"
 #include "registers/register_queries.h"
+#include "registers/ticked_employee_rows.h"
 
 namespace registers {
 namespace {
@@ -14,15 +19,30 @@ namespace {
 namespace t = data::tables;
 const data::RegisterTraits& traits() { return data::traitsOf(data::RegisterKind::Lateness); }
 
-// Numbers the employee's rows first..first+k-1 in the order the store returns them.
-mdb::Status numberRows(data::Store& school, const std::string& number, int first) {
-  auto rows = school.select(employeeRowsQuery(traits(), number, {t::kSerial}));
-  if (!rows) return rows.status();
-  int n = first;
-  for (const data::StoredRow& row : rows->rows) {
-    MDB_TRY(school.update(traits().table, row.id, {{t::kSerial, mdb::Value{static_cast<double>(n)}}}));
-    ++n;
+// One of an employee's remaining rows: where it stands and the serial it holds now.
+struct NumberedRow {
+  data::RowId id;
+  mdb::Value serial;
+};
+
+// Renumbers an employee's remaining rows 1, 2… in the store's order, through 1001, 1002… so that
+// no two of his rows ever share a serial, and sets each row's serial to what it now holds. A row
+// that already holds its final serial (as stored) is left alone in both passes: it can clash
+// with none of the others, and the rows end the same.
+mdb::Status renumber(data::Store& school, std::vector<NumberedRow>& rows, mdb::ColumnType serialType) {
+  std::vector<std::pair<size_t, int>> changing;  // position in rows, final serial
+  std::vector<mdb::Value> finals;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    auto final = data::convertForField(mdb::Value{static_cast<double>(k + 1)}, serialType, t::kSerial);
+    if (!final) return final.status();
+    if (!(*final == rows[k].serial)) changing.emplace_back(k, static_cast<int>(k + 1));
+    finals.push_back(std::move(*final));
   }
+  for (int base : {1000, 0}) {
+    for (const auto& [k, serial] : changing)
+      MDB_TRY(school.update(traits().table, rows[k].id, {{t::kSerial, mdb::Value{static_cast<double>(base + serial)}}}));
+  }
+  for (size_t k = 0; k < rows.size(); ++k) rows[k].serial = std::move(finals[k]);
   return mdb::Status::ok();
 }
 
@@ -54,12 +74,22 @@ mdb::Result<LatenessAdded> LatenessEntries::add(data::Store& school, const Roste
   auto duration = data::encodeDuration(*total, *durationType);
   if (!duration) return ClickTransaction::named(school, duration.status());
 
+  std::vector<std::string> numbers;
+  for (size_t position : employees) numbers.push_back(roster.numbers[position]);
+  TickedEmployeeRows ticks(numbers);
+
   mdb::Status done = ClickTransaction::run(school, [&]() -> mdb::Status {
+    // Each employee's serial is his row count plus 1, counting the rows this click adds: one
+    // read of every ticked employee's rows, then the count kept up as rows are appended.
+    auto existing = ticks.select(school, traits().table, {}, {});
+    if (!existing) return existing.status();
+    std::vector<size_t> counts;
+    for (const auto& rows : ticks.split(*existing)) counts.push_back(rows.size());
+    auto numberType = school.fieldType(traits().table, t::kEmployeeNumber);
+    if (!numberType) return numberType.status();
     for (size_t position : employees) {
       const std::string& number = roster.numbers[position];
-      auto existing = school.select(employeeRowsQuery(traits(), number, {t::kSerial}));
-      if (!existing) return existing.status();
-      size_t serial = existing->rows.size() + 1;
+      size_t serial = counts[ticks.indexOf(number)] + 1;
       if (serial > static_cast<size_t>(kHighestSerial)) return serialRefused(number);
       std::vector<data::Field> fields{{t::kEmployeeNumber, mdb::Value{number}},
                                       {t::kSerial, mdb::Value{static_cast<double>(serial)}}};
@@ -71,6 +101,10 @@ mdb::Result<LatenessAdded> LatenessEntries::add(data::Store& school, const Roste
       auto appended = school.append(traits().table, fields);
       if (!appended) return appended.status();
       ++result.rowsWritten;
+      // The new row counts for every employee whose filter selects the number as stored.
+      auto stored = data::convertForField(mdb::Value{number}, *numberType, t::kEmployeeNumber);
+      if (!stored) return stored.status();
+      for (size_t i : ticks.holders(*stored)) ++counts[i];
     }
     return mdb::Status::ok();
   });
@@ -82,18 +116,51 @@ mdb::Result<LatenessAdded> LatenessEntries::add(data::Store& school, const Roste
 
 mdb::Result<int> LatenessEntries::remove(data::Store& school, const Roster& roster,
                                          const std::vector<std::string>& ticked, const DateBoxes& dates) {
+  std::vector<std::string> numbers;
+  for (const std::string& name : ticked)
+    for (size_t position : positionsOfName(roster, name)) numbers.push_back(roster.numbers[position]);
+  TickedEmployeeRows ticks(numbers);
+
   int removed = 0;
   mdb::Status done = ClickTransaction::run(school, [&]() -> mdb::Status {
+    if (ticks.numbers().empty()) return mdb::Status::ok();
+    // Two reads before any change: the rows on the date, and all rows of the same employees.
+    // Removing and renumbering keep every other row where it is (a rewrite keeps its RowId), so
+    // the rows the host re-read after each change are these, less the rows removed so far.
+    auto onDate = ticks.select(school, traits().table, dateConditions(traits(), dates), {});
+    if (!onDate) return onDate.status();
+    auto all = ticks.select(school, traits().table, {}, {t::kSerial});
+    if (!all) return all.status();
+    auto serialType = school.fieldType(traits().table, t::kSerial);
+    if (!serialType) return serialType.status();
+    const auto onDateOf = ticks.split(*onDate);
+    const auto rowsOf = ticks.split(*all);
+    std::set<data::RowId> gone;
+    std::map<data::RowId, mdb::Value> serials;  // rows renumbered so far
+    auto live = [&](const data::RowSet& rows, const std::vector<size_t>& positions) {
+      std::vector<data::RowId> ids;
+      for (size_t r : positions)
+        if (!gone.count(rows.rows[r].id)) ids.push_back(rows.rows[r].id);
+      return ids;
+    };
     for (const std::string& name : ticked) {
       for (size_t position : positionsOfName(roster, name)) {
-        const std::string& number = roster.numbers[position];
-        auto onDate = school.select(dayRowsQuery(traits(), number, dates, {t::kSerial}));
-        if (!onDate) return onDate.status();
-        if (onDate->rows.empty()) continue;  // a namesake without a row on the date
-        MDB_TRY(school.remove(traits().table, onDate->rows.front().id));
+        const size_t employee = ticks.indexOf(roster.numbers[position]);
+        auto dayRows = live(*onDate, onDateOf[employee]);
+        if (dayRows.empty()) continue;  // a namesake without a row on the date
+        MDB_TRY(school.remove(traits().table, dayRows.front()));
+        gone.insert(dayRows.front());
         ++removed;
-        MDB_TRY(numberRows(school, number, 1001));
-        MDB_TRY(numberRows(school, number, 1));
+        std::vector<NumberedRow> rest;
+        for (size_t r : rowsOf[employee]) {
+          const data::RowId id = all->rows[r].id;
+          if (gone.count(id)) continue;
+          auto renumbered = serials.find(id);
+          rest.push_back({id, renumbered != serials.end() ? renumbered->second : all->at(r, t::kSerial)});
+        }
+        MDB_TRY(renumber(school, rest, *serialType));
+        // What the rows now hold, for a later employee whose filter selects them too.
+        for (NumberedRow& row : rest) serials[row.id] = std::move(row.serial);
         break;
       }
     }

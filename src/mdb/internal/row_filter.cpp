@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <cstdlib>
+#include <functional>
 
 namespace mdb::internal {
 
@@ -96,6 +97,42 @@ int costOf(CompiledCondition::Kind k) {
   return 5;
 }
 
+// One equality condition compiled against a column.
+CompiledCondition compileCondition(const TableDefinition& def, size_t column, const Value& v, bool jet4) {
+  CompiledCondition cc;
+  cc.column = column;
+  ColumnType type = def.columns[column].info.type;
+  if (isNull(v)) {
+    cc.kind = CompiledCondition::Kind::Never;  // Jet's "= NULL" is never true
+  } else if (isTextType(type)) {
+    if (const auto* s = std::get_if<std::string>(&v)) {
+      cc.kind = CompiledCondition::Kind::TextEquals;
+      cc.text = *s;
+      if (jet4) {
+        cc.ucs2 = toUcs2(*s);
+        cc.compressed = toCompressed(*s);
+      }
+    } else if (auto n = numberOf(v)) {
+      cc.kind = CompiledCondition::Kind::TextAsNumber;
+      cc.number = *n;
+    }
+  } else if (isNumberType(type)) {
+    if (auto n = numberOf(v)) {
+      cc.kind = CompiledCondition::Kind::NumberEquals;
+      cc.number = *n;
+    }
+  } else if (type == ColumnType::Guid) {
+    if (const auto* g = std::get_if<Guid>(&v)) {
+      cc.kind = CompiledCondition::Kind::BytesEquals;
+      cc.bytes.assign(g->bytes.begin(), g->bytes.end());
+    }
+  } else if (const auto* b = std::get_if<Bytes>(&v)) {
+    cc.kind = CompiledCondition::Kind::BytesEquals;
+    cc.bytes = *b;
+  }
+  return cc;
+}
+
 }  // namespace
 
 std::optional<double> jetTextToNumber(std::string_view s) {
@@ -168,44 +205,119 @@ Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const std::shared_pt
   for (const auto& cond : request.where) {
     int i = find(cond.column);
     if (i < 0) return notFound(cond.column);
-    CompiledCondition cc;
-    cc.column = static_cast<size_t>(i);
-    ColumnType type = def.columns[cc.column].info.type;
-    const Value& v = cond.value;
-    if (isNull(v)) {
-      cc.kind = CompiledCondition::Kind::Never;  // Jet's "= NULL" is never true
-    } else if (isTextType(type)) {
-      if (const auto* s = std::get_if<std::string>(&v)) {
-        cc.kind = CompiledCondition::Kind::TextEquals;
-        cc.text = *s;
-        if (jet4) {
-          cc.ucs2 = toUcs2(*s);
-          cc.compressed = toCompressed(*s);
-        }
-      } else if (auto n = numberOf(v)) {
-        cc.kind = CompiledCondition::Kind::TextAsNumber;
-        cc.number = *n;
+    c->conditions.push_back(compileCondition(def, static_cast<size_t>(i), cond.value, jet4));
+  }
+  for (const auto& oneOf : request.whereOneOf) {
+    int i = find(oneOf.column);
+    if (i < 0) return notFound(oneOf.column);
+    CompiledOneOf group;
+    group.column = static_cast<size_t>(i);
+    const bool plainAndCompressed = jet4 && def.columns[group.column].info.type == ColumnType::Text;
+    for (const Value& v : oneOf.values) {
+      CompiledCondition cc = compileCondition(def, group.column, v, jet4);
+      switch (cc.kind) {
+        case CompiledCondition::Kind::Never:
+          continue;
+        case CompiledCondition::Kind::TextEquals:
+          // The same split as a single equality: a form it has compares as bytes, else decoded.
+          if (plainAndCompressed && !cc.ucs2.empty()) {
+            group.plainForms.insert(cc.ucs2);
+            if (cc.compressed.empty()) {
+              group.decodedWhenCompressed.insert(cc.text);
+            } else {
+              group.compressedForms.insert(cc.compressed);
+            }
+          } else if (plainAndCompressed) {
+            group.decodedWhenPlain.insert(cc.text);
+            group.decodedWhenCompressed.insert(cc.text);
+          } else {
+            group.texts.insert(cc.text);
+          }
+          break;
+        case CompiledCondition::Kind::TextAsNumber:
+        case CompiledCondition::Kind::NumberEquals:
+          if (cc.number != cc.number) continue;  // NaN equals nothing
+          group.numbers.insert(cc.number == 0 ? 0.0 : cc.number);
+          break;
+        case CompiledCondition::Kind::BytesEquals:
+          group.bytes.push_back(std::move(cc.bytes));
+          break;
       }
-    } else if (isNumberType(type)) {
-      if (auto n = numberOf(v)) {
-        cc.kind = CompiledCondition::Kind::NumberEquals;
-        cc.number = *n;
-      }
-    } else if (type == ColumnType::Guid) {
-      if (const auto* g = std::get_if<Guid>(&v)) {
-        cc.kind = CompiledCondition::Kind::BytesEquals;
-        cc.bytes.assign(g->bytes.begin(), g->bytes.end());
-      }
-    } else if (const auto* b = std::get_if<Bytes>(&v)) {
-      cc.kind = CompiledCondition::Kind::BytesEquals;
-      cc.bytes = *b;
+      group.never = false;
     }
-    c->conditions.push_back(std::move(cc));
+    c->oneOf.push_back(std::move(group));
   }
   std::stable_sort(c->conditions.begin(), c->conditions.end(),
                    [](const CompiledCondition& a, const CompiledCondition& b) { return costOf(a.kind) < costOf(b.kind); });
   return c;
 }
+
+namespace {
+
+bool holdsBytes(const std::vector<std::vector<uint8_t>>& alternatives, const uint8_t* data, size_t size) {
+  for (const auto& b : alternatives)
+    if (b.size() == size && std::memcmp(b.data(), data, size) == 0) return true;
+  return false;
+}
+
+// Whether a non-null stored value equals one of the group's values.
+Result<bool> oneOfMatches(const CompiledOneOf& group, const ColumnLayout& col, const ColumnBytes& cb,
+                          ValueDecoder& decoder, FilterScratch& scratch, const PageChannel& channel,
+                          const std::function<std::string()>& where) {
+  const ColumnType type = col.info.type;
+  if (isTextType(type)) {
+    ByteView b = cb.bytes;
+    bool decoded = false;
+    auto decode = [&]() -> Status {
+      if (decoded) return Status::ok();
+      scratch.text.clear();
+      MDB_TRY(decoder.decodeText(col, b, scratch.text));
+      decoded = true;
+      return Status::ok();
+    };
+    const std::string_view stored(reinterpret_cast<const char*>(b.data()), b.size());
+    if (!group.plainForms.empty() || !group.decodedWhenPlain.empty() || !group.decodedWhenCompressed.empty()) {
+      bool isCompressed = b.size() >= 2 && b.u8Unchecked(0) == 0xFF && b.u8Unchecked(1) == 0xFE;
+      const auto& forms = isCompressed ? group.compressedForms : group.plainForms;
+      if (!forms.empty() && forms.find(stored) != forms.end()) return true;
+      const auto& rest = isCompressed ? group.decodedWhenCompressed : group.decodedWhenPlain;
+      if (!rest.empty()) {
+        MDB_TRY(decode());
+        if (rest.count(scratch.text)) return true;
+      }
+    }
+    if (!group.texts.empty()) {
+      MDB_TRY(decode());
+      if (group.texts.count(scratch.text)) return true;
+    }
+    if (!group.numbers.empty()) {
+      MDB_TRY(decode());
+      auto n = jetTextToNumber(scratch.text);
+      if (n && group.numbers.count(*n == 0 ? 0.0 : *n)) return true;
+    }
+    return false;
+  }
+  if (!group.numbers.empty()) {
+    double d = 0;
+    if (!ValueDecoder::asDouble(col, cb, d)) {
+      if (cb.bytes.size() == 0) return false;  // a zero-length variable value is NULL
+      return channel.corrupt(where(), "column " + col.info.name + " has the wrong size for its type");
+    }
+    return d == d && group.numbers.count(d == 0 ? 0.0 : d) != 0;
+  }
+  if (!group.bytes.empty()) {
+    if (type == ColumnType::Ole) {
+      Value v;
+      MDB_TRY(decoder.decode(col, cb, v));
+      const auto* b = std::get_if<Bytes>(&v);
+      return b && holdsBytes(group.bytes, b->data(), b->size());
+    }
+    return holdsBytes(group.bytes, cb.bytes.data(), cb.bytes.size());
+  }
+  return false;
+}
+
+}  // namespace
 
 Result<bool> rowMatches(const PreparedRead::Compiled& read, const RowLayout& row, ValueDecoder& decoder,
                         FilterScratch& scratch, const PageChannel& channel, const std::string& tableWhere,
@@ -268,6 +380,18 @@ Result<bool> rowMatches(const PreparedRead::Compiled& read, const RowLayout& row
         break;
       }
     }
+  }
+  for (const auto& group : read.oneOf) {
+    if (group.never) return false;
+    const ColumnLayout& col = def.columns[group.column];
+    ColumnBytes cb;
+    const char* problem = nullptr;
+    if (!row.column(col, cb, problem))
+      return channel.corrupt(where(), std::string(problem) + " (column " + col.info.name + ")");
+    if (cb.state == ColumnBytes::State::Null) return false;
+    auto match = oneOfMatches(group, col, cb, decoder, scratch, channel, where);
+    if (!match) return match.status();
+    if (!*match) return false;
   }
   return true;
 }

@@ -2,10 +2,12 @@
 // each condition's value converted once into the form cheapest to compare with stored bytes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "mdb/internal/database_state.h"
@@ -36,6 +38,30 @@ struct CompiledCondition {
   std::vector<uint8_t> bytes;  // BytesEquals
 };
 
+// Texts and byte strings looked up by a view of stored bytes, without copying them.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+// A one-of condition: the values sorted by how a stored value is compared with them, in sets so
+// that a row costs one lookup per stored shape however many values there are.
+struct CompiledOneOf {
+  size_t column = 0;
+  bool never = true;  // no value can equal anything in this column (or there are none)
+  // Text column = text. On Jet 4 Text columns each stored form compares byte for byte with the
+  // texts' own forms; the texts that lack the form met are compared after decoding.
+  TextSet plainForms;       // UCS-2 bytes
+  TextSet compressedForms;  // FF FE and one byte per character
+  TextSet decodedWhenPlain;       // compared as UTF-8 when stored plain
+  TextSet decodedWhenCompressed;  // likewise when stored compressed
+  TextSet texts;  // Jet 3 and Memo: every text, compared decoded
+  // Text column = number (the stored text converted), or numeric column = number; -0 kept as 0.
+  std::unordered_set<double> numbers;
+  std::vector<std::vector<uint8_t>> bytes;  // Binary / OLE / GUID column = bytes
+};
+
 }  // namespace mdb::internal
 
 namespace mdb {
@@ -46,6 +72,7 @@ struct PreparedRead::Compiled {
   std::vector<std::string> names;
   std::vector<size_t> projection;  // indexes into the definition's columns
   std::vector<internal::CompiledCondition> conditions;
+  std::vector<internal::CompiledOneOf> oneOf;
   size_t limit = 0;
 };
 
@@ -61,7 +88,7 @@ struct FilterScratch {
   std::string text;
 };
 
-// True when every condition holds for the cracked row. `where` names the table and page; the row
+// True when every condition and every one-of condition holds for the cracked row. `where` names the table and page; the row
 // number is added to a message only when there is one to give.
 Result<bool> rowMatches(const PreparedRead::Compiled& read, const RowLayout& row, ValueDecoder& decoder,
                         FilterScratch& scratch, const PageChannel& channel, const std::string& where, uint16_t slot);
