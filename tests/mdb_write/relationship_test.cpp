@@ -303,3 +303,67 @@ TEST(RelationshipsAddedToCatalog, NotEnforcedImposeNothingOthersRefuseTheirTable
 
 }  // namespace
 }  // namespace mdb::write
+
+namespace mdb::write {
+namespace {
+
+// Replaces the byte at `at` within every match of `pattern` (0x100 matches any byte) on the pages
+// `accept` lets through; returns how many matches there were.
+size_t patchPattern(std::vector<uint8_t>& file, size_t pageSize, const std::function<bool(size_t, const uint8_t*)>& accept,
+                    const std::vector<int>& pattern, size_t at, uint8_t value) {
+  size_t matches = 0;
+  for (size_t page = 0; page * pageSize < file.size(); ++page) {
+    uint8_t* p = file.data() + page * pageSize;
+    if (!accept(page, p)) continue;
+    for (size_t i = 0; i + pattern.size() <= pageSize; ++i) {
+      bool same = true;
+      for (size_t k = 0; k < pattern.size() && same; ++k) same = pattern[k] == 0x100 || p[i + k] == pattern[k];
+      if (!same) continue;
+      p[i + at] = value;
+      ++matches;
+    }
+  }
+  return matches;
+}
+
+// Cascade null, which Access's designer offers only through code: made here by turning the
+// sample's cascade delete (Table2 -> Table1) into cascade null in the catalog's flags and in
+// both table definitions' relationship ends. Deleting a parent then keeps its children with
+// their key set to NULL, the foreign-key index following.
+TEST(RelationshipCascadeNull, DeletedParentLeavesChildrenWithNullKeys) {
+  auto source = testing::fixture("V2000/indexTestV2000.mdb");
+  if (!source) GTEST_SKIP() << "Access-made sample files are absent";
+  testing::TempCopy copy(*source);
+  auto bytes = testing::fileBytes(copy.path());
+  const size_t pageSize = 4096;
+  // The catalog row of Table2Table1: grbit 0x1000, one column, position 0 (MSysRelationships has
+  // its definition on page 5).
+  auto relationshipRows = [](size_t, const uint8_t* p) { return p[0] == 0x01 && p[4] == 5 && p[5] == 0 && p[6] == 0 && p[7] == 0; };
+  ASSERT_EQ(patchPattern(bytes, pageSize, relationshipRows, {0x00, 0x10, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 1, 0x20), 1u);
+  // The relationship ends: role, related index, related table's definition page, cascade update,
+  // cascade delete (1 -> 2: set null), index type 2. Table1 is defined on page 24, Table2 on 27.
+  auto page = [](size_t number) { return [number](size_t at, const uint8_t*) { return at == number; }; };
+  ASSERT_EQ(patchPattern(bytes, pageSize, page(24), {2, 0x100, 0x100, 0x100, 0x100, 27, 0, 0, 0, 0, 1, 2}, 10, 2), 1u);
+  ASSERT_EQ(patchPattern(bytes, pageSize, page(27), {1, 0x100, 0x100, 0x100, 0x100, 24, 0, 0, 0, 0, 1, 2}, 10, 2), 1u);
+  {
+    FILE* f = std::fopen(copy.path().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+  }
+  {
+    auto w = DatabaseWriter::open(copy.path());
+    ASSERT_TRUE(w.isOk());
+    auto removed = (*w)->remove("Table2", {{"id", n(1)}});
+    ASSERT_TRUE(removed.isOk()) << removed.status().message();
+    EXPECT_EQ(*removed, 1u);
+    ASSERT_TRUE((*w)->commit().isOk());
+  }
+  EXPECT_EQ(soundnessProblems(copy.path()), std::vector<std::string>{});
+  if (!testing::haveMdbTools()) GTEST_SKIP() << "mdbtools not installed; our reader agreed";
+  EXPECT_EQ(exported(copy.path(), "Table1", 3), (Rows{"0:0:10", "1:<NULL>:11", "2:<NULL>:11", "3:2:13"}));
+  EXPECT_EQ(exported(copy.path(), "Table2", 1), (Rows{"0", "2"}));
+}
+
+}  // namespace
+}  // namespace mdb::write
