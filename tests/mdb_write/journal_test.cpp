@@ -8,12 +8,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "commands.h"
 #include "data/mdb_store.h"
 #include "data/program_log.h"
 #include "mdb/database.h"
+#include "mdb/testing/crash_sweep.h"
 #include "mdb/testing/simulated_disk.h"
 #include "mdb/write/database_creator.h"
 #include "mdb/write/database_writer.h"
@@ -115,6 +117,38 @@ TEST(Journal, AnInterruptedCommitIsRolledBackByEveryOpener) {
   ASSERT_TRUE(w.isOk());
   EXPECT_TRUE((*w)->recovery().rolledBack());
   EXPECT_EQ((*w)->recovery().journalPath, kJournal);
+}
+
+// Recovery stopped at any of its own changes leaves the journal for the next opener, which
+// finishes the job: the file as before the interrupted commit.
+TEST(Journal, ACrashDuringRecoveryIsUndoneByTheNextOpener) {
+  Interrupted s = interruptedCommit();
+  ASSERT_TRUE(s.disk);
+  const std::vector<uint8_t> file = *s.disk->bytes(kPath), journal = *s.disk->bytes(kJournal);
+  uint64_t points = 0;
+  for (const auto& plan : mdb::testing::kCrashPlans) {
+    auto outcome = mdb::testing::sweepCrashPoints(
+        [&] {
+          auto disk = std::make_unique<SimulatedDisk>();
+          disk->put(kPath, file);
+          disk->put(kJournal, journal);
+          return disk;
+        },
+        [](SimulatedDisk& disk) { (void)JournalRecovery::recover(kPath, disk); },
+        [&](SimulatedDisk& disk, uint64_t point) {
+          const std::string where = std::string(plan.name) + " at change " + std::to_string(point) + " of the recovery (" +
+                                    disk.faultedStep() + ")";
+          auto again = JournalRecovery::recover(kPath, disk);
+          ASSERT_TRUE(again.isOk()) << where << ": " << again.status().message();
+          EXPECT_EQ(*disk.bytes(kPath), s.before) << where;
+          EXPECT_FALSE(*disk.exists(kJournal)) << where;
+        },
+        plan);
+    EXPECT_GE(outcome.changes, 4u) << "page writes, a resize, a flush, the removal";
+    EXPECT_EQ(outcome.crashPoints, outcome.changes);
+    points += outcome.crashPoints;
+  }
+  std::cout << "[crash points] recovery itself: " << points << "\n";
 }
 
 // A journal whose header never became durable: the file was never touched; the journal goes.
