@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "mdb/database.h"
-#include "synthetic_database.h"
+#include "../../bench/synthetic_database.h"
 
 namespace {
 
