@@ -79,6 +79,16 @@ Status PageChannel::readPage(uint32_t page, std::vector<uint8_t>& out) const {
   return Status::ok();
 }
 
+Status PageChannel::readPages(uint32_t first, uint32_t count, std::vector<uint8_t>& out) const {
+  if (count == 0 || first >= pageCount_ || count > pageCount_ - first)
+    return corrupt("pages " + std::to_string(first) + "+" + std::to_string(count),
+                   "page range past the end of the file (" + std::to_string(pageCount_) + " pages)");
+  out.resize(size_t{count} * format_->pageSize);
+  MDB_TRY(file_->read(uint64_t{first} * format_->pageSize, out));
+  if (first == 0) applyHeaderMask(*format_, std::span<uint8_t>(out.data(), format_->pageSize));
+  return Status::ok();
+}
+
 Status PageChannel::writePage(uint32_t page, std::span<const uint8_t> bytes) {
   if (bytes.size() != format_->pageSize)
     return Status::error(ErrorCode::InvalidArgument, fileName() + ": page write of " + std::to_string(bytes.size()) +

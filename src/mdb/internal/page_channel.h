@@ -30,6 +30,9 @@ class PageChannel {
 
   // Reads one page into out (resized to the page size). Page 0 comes back unmasked.
   Status readPage(uint32_t page, std::vector<uint8_t>& out) const;
+  // Reads `count` consecutive pages from `first` in one call (out resized to count pages): a scan
+  // that reads its pages one system call at a time spends more time in the kernel than on its rows.
+  Status readPages(uint32_t first, uint32_t count, std::vector<uint8_t>& out) const;
   // Writes one whole page; page 0 is masked again on the way out.
   Status writePage(uint32_t page, std::span<const uint8_t> bytes);
   // Adds one zeroed page at the end and returns its number.

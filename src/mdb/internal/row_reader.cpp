@@ -6,6 +6,8 @@ namespace {
 // An overflow row points at the row that holds the bytes; Access never chains them further, but a
 // hostile file could, so a few hops are allowed and then the chain is reported.
 constexpr int kMaxOverflowHops = 8;
+// Pages read in one call during a scan: 32 Jet 4 pages are 128 KiB.
+constexpr uint32_t kReadAheadPages = 32;
 }  // namespace
 
 RowReader::RowReader(const TableState& table)
@@ -19,6 +21,26 @@ Result<const std::vector<uint32_t>*> RowReader::pages() {
     pagesRead_ = true;
   }
   return &pages_;
+}
+
+Result<std::span<const uint8_t>> RowReader::pageOfRun(const std::vector<uint32_t>& pages, size_t i) {
+  const PageChannel& ch = channel();
+  const uint32_t page = pages[i];
+  const uint32_t pageSize = ch.pageSize();
+  if (runCount_ == 0 || page < runFirst_ || page - runFirst_ >= runCount_) {
+    if (!ch.isValidPage(page)) {
+      MDB_TRY(ch.readPage(page, pageBuffer_));  // reports the bad page number as a single read does
+    }
+    uint32_t count = 1;
+    while (count < kReadAheadPages && i + count < pages.size() && pages[i + count] == page + count &&
+           ch.isValidPage(page + count))
+      ++count;
+    runCount_ = 0;
+    MDB_TRY(ch.readPages(page, count, runBuffer_));
+    runFirst_ = page;
+    runCount_ = count;
+  }
+  return std::span<const uint8_t>(runBuffer_.data() + size_t{page - runFirst_} * pageSize, pageSize);
 }
 
 Status RowReader::resolve(const DataPage& page, uint16_t slotIndex, ByteView& row, bool& live) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ class RowReader {
   const PageChannel& channel() const { return *table_.database->channel; }
 
  private:
+  // The bytes of pages[i], read ahead with the consecutive pages after it (the usage map lists a
+  // table's pages in ascending order, and most of them lie side by side).
+  Result<std::span<const uint8_t>> pageOfRun(const std::vector<uint32_t>& pages, size_t i);
+
   // Resolves a slot of a page already parsed into `page`: false in `live` for deleted rows.
   Status resolve(const DataPage& page, uint16_t slot, ByteView& row, bool& live);
 
@@ -45,6 +50,9 @@ class RowReader {
   std::vector<uint32_t> pages_;
   std::vector<uint8_t> pageBuffer_;
   std::vector<uint8_t> overflowBuffer_;
+  std::vector<uint8_t> runBuffer_;  // pages runFirst_ .. runFirst_ + runCount_ - 1
+  uint32_t runFirst_ = 0;
+  uint32_t runCount_ = 0;
 };
 
 template <typename Visit>
@@ -52,12 +60,15 @@ Status RowReader::forEachRow(Visit&& visit) {
   auto list = pages();
   if (!list) return list.status();
   const PageChannel& ch = channel();
-  for (uint32_t pageNumber : **list) {
-    MDB_TRY(ch.readPage(pageNumber, pageBuffer_));
+  const std::vector<uint32_t>& pageList = **list;
+  for (size_t i = 0; i < pageList.size(); ++i) {
+    const uint32_t pageNumber = pageList[i];
+    auto bytes = pageOfRun(pageList, i);
+    if (!bytes) return bytes.status();
     // The owned-pages map lists only this table's data pages; a page that has become something
     // else (freed, reused) holds none of its rows.
-    if (pageBuffer_[0] != kPageData) continue;
-    auto page = DataPage::parse(ch, pageNumber, pageBuffer_, tableWhere_);
+    if ((*bytes)[0] != kPageData) continue;
+    auto page = DataPage::parse(ch, pageNumber, *bytes, tableWhere_);
     if (!page) return page.status();
     if (page->owner() != table_.definition.firstPage) continue;
     for (uint16_t s = 0; s < page->rowCount(); ++s) {
