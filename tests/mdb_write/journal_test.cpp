@@ -232,6 +232,54 @@ TEST(Journal, AJournalThatCannotBeTrustedIsRefusedAndKept) {
   }
 }
 
+// Another program (which knows nothing of our journal) changed the file after the crash: a
+// rollback would write old pages over its newer ones or cut off what it added, so every opener
+// refuses, and the journal and the file stay as they are.
+TEST(Journal, AFileChangedByAnotherProgramAfterTheCrashIsRefused) {
+  struct Change {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&, const JournalHeader&, uint32_t journaledPage)> apply;
+  };
+  const Change changes[] = {
+      {"a byte of a journaled page changed",
+       [](auto& f, const JournalHeader& h, uint32_t page) { f[uint64_t{page} * h.pageSize + 700] ^= 0x5A; }},
+      {"a journaled page's last sector rewritten",
+       [](auto& f, const JournalHeader& h, uint32_t page) {
+         std::fill_n(f.begin() + (uint64_t{page} + 1) * h.pageSize - 512, 512, uint8_t{0x33});
+       }},
+      {"a page appended past the new end",
+       [](auto& f, const JournalHeader& h, uint32_t) { f.resize(h.newSize + h.pageSize, uint8_t{0x41}); }},
+      {"the file grown with zeros past the new end",
+       [](auto& f, const JournalHeader& h, uint32_t) { f.resize(h.newSize + h.pageSize, 0); }},
+      {"the file cut below its old size",
+       [](auto& f, const JournalHeader& h, uint32_t) { f.resize(h.originalSize - h.pageSize); }},
+  };
+  for (const Change& c : changes) {
+    Interrupted s = interruptedCommit();
+    ASSERT_TRUE(s.disk);
+    const std::vector<uint8_t> journal = *s.disk->bytes(kJournal);
+    JournalHeader h;
+    ASSERT_EQ(decodeJournalHeader(std::span<const uint8_t>(journal.data(), 512), h), JournalHeaderState::Valid);
+    ASSERT_GE(h.records, 1u);
+    const uint32_t page = journal[512] | journal[513] << 8 | journal[514] << 16 | uint32_t{journal[515]} << 24;
+    std::vector<uint8_t> file = *s.disk->bytes(kPath);
+    c.apply(file, h, page);
+    s.disk->put(kPath, file);
+    for (int opener = 0; opener < 3; ++opener) {
+      Status st = opener == 0   ? JournalRecovery::recover(kPath, *s.disk).status()
+                  : opener == 1 ? DatabaseWriter::open(kPath, *s.disk).status()
+                                : data::MdbStore::open(kPath, *s.disk).status();
+      ASSERT_FALSE(st.isOk()) << c.name << ", opener " << opener;
+      EXPECT_EQ(st.code(), ErrorCode::Refused) << c.name;
+      EXPECT_NE(st.message().find(kJournal), std::string::npos) << c.name << ": " << st.message();
+      EXPECT_NE(st.message().find("changed by another program after it"), std::string::npos)
+          << c.name << ": " << st.message();
+      EXPECT_EQ(*s.disk->bytes(kJournal), journal) << c.name << ": the journal must be kept as it is";
+      EXPECT_EQ(*s.disk->bytes(kPath), file) << c.name << ": nothing may be applied";
+    }
+  }
+}
+
 // The folder refuses new files: the commit is refused before the file is touched.
 TEST(Journal, ACommitThatCannotCreateItsJournalWritesNothing) {
   {

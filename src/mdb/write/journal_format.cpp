@@ -9,8 +9,8 @@ namespace mdb::write {
 namespace {
 
 constexpr char kMagic[8] = {'J', 'E', 'T', 'R', 'B', 'J', '0', '1'};
-constexpr uint32_t kVersion = 1;
-constexpr size_t kHeaderUsed = 36;
+constexpr uint32_t kVersion = 2;
+constexpr size_t kHeaderUsed = 48;
 
 const std::array<uint32_t, 256>& crcTable() {
   static const std::array<uint32_t, 256> table = [] {
@@ -60,6 +60,17 @@ uint32_t journalRecordChecksum(uint32_t salt, uint32_t page, std::span<const uin
   return crc32(bytes, crc32(prefix));
 }
 
+std::vector<uint8_t> sectorChecksums(std::span<const uint8_t> page) {
+  std::vector<uint8_t> out;
+  out.reserve(page.size() / kJournalSectorBytes * 4);
+  for (size_t at = 0; at + kJournalSectorBytes <= page.size(); at += kJournalSectorBytes) {
+    uint8_t sum[4];
+    put32(sum, crc32(page.subspan(at, kJournalSectorBytes)));
+    out.insert(out.end(), sum, sum + 4);
+  }
+  return out;
+}
+
 std::vector<uint8_t> encodeJournalHeader(const JournalHeader& h) {
   std::vector<uint8_t> out(kJournalHeaderBytes, 0);
   std::memcpy(out.data(), kMagic, sizeof kMagic);
@@ -68,7 +79,9 @@ std::vector<uint8_t> encodeJournalHeader(const JournalHeader& h) {
   put64(out.data() + 16, h.originalSize);
   put32(out.data() + 24, h.records);
   put32(out.data() + 28, h.salt);
-  put32(out.data() + 32, crc32(std::span<const uint8_t>(out.data(), 32)));
+  put64(out.data() + 32, h.newSize);
+  put32(out.data() + 40, h.appended);
+  put32(out.data() + 44, crc32(std::span<const uint8_t>(out.data(), 44)));
   return out;
 }
 
@@ -77,7 +90,7 @@ JournalHeaderState decodeJournalHeader(std::span<const uint8_t> bytes, JournalHe
   if (bytes.size() < kJournalHeaderBytes) return JournalHeaderState::Damaged;
   const uint8_t* p = bytes.data();
   if (std::memcmp(p, kMagic, sizeof kMagic) != 0) return JournalHeaderState::Damaged;
-  if (get32(p + 32) != crc32(std::span<const uint8_t>(p, 32))) return JournalHeaderState::Damaged;
+  if (get32(p + 44) != crc32(std::span<const uint8_t>(p, 44))) return JournalHeaderState::Damaged;
   if (get32(p + 8) != kVersion) return JournalHeaderState::Damaged;
   if (!std::all_of(bytes.begin() + kHeaderUsed, bytes.begin() + kJournalHeaderBytes, [](uint8_t b) { return b == 0; }))
     return JournalHeaderState::Damaged;
@@ -85,6 +98,8 @@ JournalHeaderState decodeJournalHeader(std::span<const uint8_t> bytes, JournalHe
   out.originalSize = get64(p + 16);
   out.records = get32(p + 24);
   out.salt = get32(p + 28);
+  out.newSize = get64(p + 32);
+  out.appended = get32(p + 40);
   return JournalHeaderState::Valid;
 }
 

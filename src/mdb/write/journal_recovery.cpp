@@ -1,5 +1,7 @@
 #include "mdb/write/journal_recovery.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -92,41 +94,107 @@ Result<RecoveryOutcome> JournalRecovery::apply(FileSystem& files, const std::str
                                                ", the file's is " + std::to_string(pageSize) + ")");
   auto fileSize = database.size();
   if (!fileSize) return fileSize.status();
-  if (header.originalSize == 0 || header.originalSize % pageSize != 0 || *fileSize < header.originalSize)
+  if (header.originalSize == 0 || header.originalSize % pageSize != 0 || header.newSize < header.originalSize ||
+      header.newSize % pageSize != 0)
     return refusedFor(dbName, journalPath, "does not match the file (it records a size of " +
-                                               std::to_string(header.originalSize) + " bytes, the file has " +
+                                               std::to_string(header.originalSize) + " bytes before the write and " +
+                                               std::to_string(header.newSize) + " after it, the file has " +
                                                std::to_string(*fileSize) + ")");
-  const uint64_t recordSize = kJournalRecordPrefix + pageSize;
-  if (*journalSize != kJournalHeaderBytes + uint64_t{header.records} * recordSize)
+  const uint64_t recordSize = journalPageRecordBytes(pageSize);
+  const uint64_t appendedSize = journalAppendedRecordBytes(pageSize);
+  if (*journalSize != kJournalHeaderBytes + uint64_t{header.records} * recordSize + uint64_t{header.appended} * appendedSize)
     return refusedFor(dbName, journalPath, "is damaged (" + std::to_string(*journalSize) + " bytes for " +
-                                               std::to_string(header.records) + " page records)");
+                                               std::to_string(header.records) + " page records and " +
+                                               std::to_string(header.appended) + " appended-page records)");
 
   // Every record is read and checked before the first is applied: never a part of a journal.
+  const uint32_t sectors = pageSize / kJournalSectorBytes;
   struct Record {
     uint32_t page;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> newSums;  // 4 bytes a sector of the image the commit writes
+    std::vector<uint8_t> bytes;    // the page before the commit; empty for an appended page
   };
   std::vector<Record> records;
-  records.reserve(header.records);
+  std::map<uint32_t, const Record*> appendedPages;
+  records.reserve(uint64_t{header.records} + header.appended);
   std::set<uint32_t> seen;
   const uint64_t originalPages = header.originalSize / pageSize;
-  std::vector<uint8_t> raw(recordSize);
-  for (uint32_t i = 0; i < header.records; ++i) {
-    if (Status st = journal.read(kJournalHeaderBytes + uint64_t{i} * recordSize, raw); !st.isOk())
+  const uint64_t newPages = header.newSize / pageSize;
+  uint64_t at = kJournalHeaderBytes;
+  for (uint32_t i = 0; i < header.records + header.appended; ++i) {
+    const bool isAppended = i >= header.records;
+    std::vector<uint8_t> raw(isAppended ? appendedSize : recordSize);
+    if (Status st = journal.read(at, raw); !st.isOk())
       return refusedFor(dbName, journalPath, "cannot be read: " + st.message());
+    at += raw.size();
     uint32_t page = raw[0] | raw[1] << 8 | raw[2] << 16 | uint32_t{raw[3]} << 24;
     uint32_t sum = raw[4] | raw[5] << 8 | raw[6] << 16 | uint32_t{raw[7]} << 24;
-    std::span<const uint8_t> bytes(raw.data() + kJournalRecordPrefix, pageSize);
-    if (sum != journalRecordChecksum(header.salt, page, bytes))
-      return refusedFor(dbName, journalPath, "is damaged (page record " + std::to_string(i + 1) + " of " +
-                                                 std::to_string(header.records) + " fails its checksum)");
-    if (page == 0 || page >= originalPages || !seen.insert(page).second)
+    std::span<const uint8_t> body(raw.data() + kJournalRecordPrefix, raw.size() - kJournalRecordPrefix);
+    if (sum != journalRecordChecksum(header.salt, page, body))
+      return refusedFor(dbName, journalPath, "is damaged (record " + std::to_string(i + 1) + " of " +
+                                                 std::to_string(header.records + header.appended) +
+                                                 " page records fails its checksum)");
+    const bool fits = isAppended ? page >= originalPages && page < newPages : page != 0 && page < originalPages;
+    if (!fits || !seen.insert(page).second)
       return refusedFor(dbName, journalPath, "does not match the file (a record for page " + std::to_string(page) + ")");
-    records.push_back(Record{page, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    Record r{page, std::vector<uint8_t>(body.begin(), body.begin() + sectors * 4), {}};
+    if (!isAppended) r.bytes.assign(body.begin() + sectors * 4, body.end());
+    records.push_back(std::move(r));
   }
   opened->reset();
+  for (uint32_t i = header.records; i < records.size(); ++i) appendedPages[records[i].page] = &records[i];
 
-  for (const Record& r : records) MDB_TRY(database.write(uint64_t{r.page} * pageSize, r.bytes));
+  // Is the file still as our interrupted commit left it? Accepted, and nothing else:
+  // - its size lies between the old and the new size, in whole sectors (a torn write of an
+  //   appended page can leave half a page);
+  // - each sector of a page the commit overwrites holds its old bytes or the new image;
+  // - each sector present past the old end holds the new image or zeros (the file was extended
+  //   with zero pages before that page was written).
+  // Anything else is another program's change made after the crash: rolling back would write old
+  // pages over its newer ones and cut off what it appended. Pages the journal does not name
+  // cannot be judged (the commit did not touch them, so a rollback does not either).
+  const std::string changedByOther = "was left by an interrupted write, and the file was changed by another program "
+                                     "after it (";
+  if (*fileSize < header.originalSize || *fileSize > header.newSize || *fileSize % kJournalSectorBytes != 0)
+    return refusedFor(dbName, journalPath, changedByOther + "the file has " + std::to_string(*fileSize) +
+                                               " bytes, the interrupted write leaves between " +
+                                               std::to_string(header.originalSize) + " and " +
+                                               std::to_string(header.newSize) + "); rolling it back would lose that change");
+  auto sumAt = [](const std::vector<uint8_t>& sums, uint32_t s) {
+    return sums[4 * s] | sums[4 * s + 1] << 8 | sums[4 * s + 2] << 16 | uint32_t{sums[4 * s + 3]} << 24;
+  };
+  auto changed = [&](uint64_t page, uint32_t sector) {
+    return refusedFor(dbName, journalPath, changedByOther + "page " + std::to_string(page) + ", sector " +
+                                               std::to_string(sector) + " is neither the old nor the new bytes)"
+                                               "; rolling it back would lose that change");
+  };
+  std::vector<uint8_t> current(pageSize);
+  for (uint32_t i = 0; i < header.records; ++i) {
+    const Record& r = records[i];
+    if (Status st = database.read(uint64_t{r.page} * pageSize, current); !st.isOk())
+      return refusedFor(dbName, journalPath, "cannot be matched to the file: " + st.message());
+    for (uint32_t s = 0; s < sectors; ++s) {
+      std::span<const uint8_t> now(current.data() + s * kJournalSectorBytes, kJournalSectorBytes);
+      std::span<const uint8_t> old(r.bytes.data() + s * kJournalSectorBytes, kJournalSectorBytes);
+      if (std::equal(now.begin(), now.end(), old.begin())) continue;
+      if (crc32(now) != sumAt(r.newSums, s)) return changed(r.page, s);
+    }
+  }
+  for (uint64_t offset = header.originalSize; offset < *fileSize; offset += kJournalSectorBytes) {
+    const uint64_t page = offset / pageSize;
+    const uint32_t s = static_cast<uint32_t>(offset % pageSize / kJournalSectorBytes);
+    std::span<uint8_t> now(current.data(), kJournalSectorBytes);
+    if (Status st = database.read(offset, now); !st.isOk())
+      return refusedFor(dbName, journalPath, "cannot be matched to the file: " + st.message());
+    if (std::all_of(now.begin(), now.end(), [](uint8_t b) { return b == 0; })) continue;
+    auto it = appendedPages.find(static_cast<uint32_t>(page));
+    if (it == appendedPages.end() || crc32(now) != sumAt(it->second->newSums, s)) return changed(page, s);
+  }
+
+  for (uint32_t i = 0; i < header.records; ++i) {
+    const Record& r = records[i];
+    MDB_TRY(database.write(uint64_t{r.page} * pageSize, r.bytes));
+  }
   if (*fileSize != header.originalSize) MDB_TRY(database.resize(header.originalSize));
   MDB_TRY(database.flush());
   // Only now is the journal no longer needed; a crash before this line repeats the rollback.

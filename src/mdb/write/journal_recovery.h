@@ -6,10 +6,14 @@
 //   journal itself was being written; the header is written only after every record is durable
 //   and the database is touched only after the header is durable, so the file was never touched.
 //   The journal is removed and the file is used as it is.
-// - header valid: every record must pass its checksum, name a page inside the file's old size,
-//   and the journal must be exactly as long as its record count says, with the database's page
-//   size. Only then are the original pages written back, the file cut to its old size, flushed,
-//   and the journal removed. A crash during this is harmless: the journal is still there.
+// - header valid: every record must pass its checksum, name a page inside the file's old size
+//   (appended-page records: between the old and the new size), and the journal must be exactly as
+//   long as its record counts say, with the database's page size. Then the file must still be as
+//   the interrupted commit left it: size between old and new in whole sectors, each journaled
+//   page's sectors old or new (by CRC-32), each sector past the old end new or zero. A file changed
+//   by another program after the crash is refused (a rollback would undo that program's change).
+//   Only then are the original pages written back, the file cut to its old size, flushed, and the
+//   journal removed. A crash during this is harmless: the journal is still there.
 // - anything else (a header or record failing its checksum, a journal that does not fit the
 //   file): the journal is kept, nothing is written, and the file is refused with a message that
 //   names the journal. Applying part of it, or deleting it, could lose the only good copy of a page.

@@ -1,5 +1,8 @@
 #include "mdb/write/rollback_journal.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <random>
 
 #include "mdb/write/journal_format.h"
@@ -8,9 +11,20 @@
 namespace mdb::write {
 
 namespace {
+// The salt only has to differ between journals, so a stale record of an earlier journal can
+// never pass for one of this. std::random_device may throw when the system has no entropy
+// source it can open; then the clock and an address (different per process) serve.
 uint32_t randomSalt() {
-  static std::random_device device;
-  return device();
+  try {
+    static std::random_device device;
+    return device();
+  } catch (...) {
+    static int anchor = 0;
+    const uint64_t now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                         static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    const uint64_t mixed = (now ^ reinterpret_cast<uintptr_t>(&anchor)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(mixed >> 32) ^ static_cast<uint32_t>(mixed);
+  }
 }
 }  // namespace
 
@@ -28,24 +42,46 @@ Status RollbackJournal::beforeWrites(FileBackend& file, const std::vector<PageIm
   journal_ = std::move(*created);
 
   JournalHeader header{pageSize, *originalSize, 0, randomSalt()};
+  header.newSize = *originalSize;
+  for (const PageImage& img : pages) header.newSize = std::max(header.newSize, (uint64_t{img.number} + 1) * pageSize);
   Status st = files_.syncFolderOf(path_);
   if (st.isOk()) st = journal_->write(0, std::vector<uint8_t>(kJournalHeaderBytes, 0));
-  // One record per page the commit overwrites; pages past the old end need none, since
-  // recovery cuts the file back to its old size.
-  std::vector<uint8_t> record(kJournalRecordPrefix + pageSize);
-  std::span<uint8_t> original(record.data() + kJournalRecordPrefix, pageSize);
-  for (const PageImage& img : pages) {
-    if (!st.isOk()) break;
-    if (img.isNew || uint64_t{img.number + 1} * pageSize > *originalSize) continue;
-    st = file.read(uint64_t{img.number} * pageSize, original);
-    if (!st.isOk()) break;
-    uint32_t sum = journalRecordChecksum(header.salt, img.number, original);
+  // One record per page the commit overwrites, with its old bytes; then one per page past the
+  // old end, without (recovery cuts the file back to its old size). Both carry the checksums of
+  // the new image's sectors so recovery can tell our half-done commit from another program's
+  // change made after the crash.
+  std::vector<const PageImage*> existing, appended;
+  for (const PageImage& img : pages)
+    (img.isNew || uint64_t{img.number + 1} * pageSize > *originalSize ? appended : existing).push_back(&img);
+  uint64_t at = kJournalHeaderBytes;
+  auto writeRecord = [&](const PageImage& img, bool withOriginal) {
+    std::vector<uint8_t> record(kJournalRecordPrefix);
+    std::vector<uint8_t> sums = sectorChecksums(*img.bytes);
+    record.insert(record.end(), sums.begin(), sums.end());
+    if (withOriginal) {
+      record.resize(record.size() + pageSize);
+      std::span<uint8_t> original(record.data() + record.size() - pageSize, pageSize);
+      if (Status read = file.read(uint64_t{img.number} * pageSize, original); !read.isOk()) return read;
+    }
+    uint32_t sum = journalRecordChecksum(header.salt, img.number,
+                                         std::span<const uint8_t>(record).subspan(kJournalRecordPrefix));
     for (int i = 0; i < 4; ++i) {
       record[i] = static_cast<uint8_t>(img.number >> (8 * i));
       record[4 + i] = static_cast<uint8_t>(sum >> (8 * i));
     }
-    st = journal_->write(kJournalHeaderBytes + uint64_t{header.records} * record.size(), record);
+    Status written = journal_->write(at, record);
+    at += record.size();
+    return written;
+  };
+  for (const PageImage* img : existing) {
+    if (!st.isOk()) break;
+    st = writeRecord(*img, true);
     ++header.records;
+  }
+  for (const PageImage* img : appended) {
+    if (!st.isOk()) break;
+    st = writeRecord(*img, false);
+    ++header.appended;
   }
   // The header goes last, and only once the records are durable: a journal with a valid header
   // is complete, and one without is provably from before the database was touched.

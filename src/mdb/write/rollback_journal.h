@@ -2,7 +2,8 @@
 // its original bytes are made durable in `<database>-journal` (format in journal_format.h), and
 // removing that file once the new pages are durable is the commit point. The steps:
 //   1. create the journal (refusing to write anything when it cannot be created) and flush its folder;
-//   2. write a zero header and one record per page that already exists in the file; flush;
+//   2. write a zero header, one record per page that already exists in the file (its old bytes
+//      and the checksums of its new sectors) and one per appended page (checksums only); flush;
 //   3. write the header with the record count and checksums; flush;
 //   4. (the transaction writes and flushes the database's pages);
 //   5. remove the journal and flush the folder.
