@@ -46,6 +46,56 @@ class RecordingBackend : public FileBackend {
   int failAfter_;
 };
 
+// A file whose size cannot be read, or that holds no whole page, would make the first allocated
+// page number 0 (the header page): allocate refuses, and nothing is written.
+class MaybeUnsizedBackend : public FileBackend {
+ public:
+  MaybeUnsizedBackend(std::vector<uint8_t> bytes, bool sizeFails) : inner_(std::move(bytes)), sizeFails_(sizeFails) {}
+  const std::string& name() const override { return inner_.name(); }
+  bool writable() const override { return true; }
+  Result<uint64_t> size() override {
+    if (sizeFails_) return Status::error(ErrorCode::Io, "size unreadable (on purpose)");
+    return inner_.size();
+  }
+  Status read(uint64_t o, std::span<uint8_t> out) override { return inner_.read(o, out); }
+  Status write(uint64_t o, std::span<const uint8_t> b) override { return inner_.write(o, b); }
+  Status resize(uint64_t n) override { return inner_.resize(n); }
+  Status flush() override { return Status::ok(); }
+  const std::vector<uint8_t>& bytes() const { return inner_.bytes(); }
+
+ private:
+  MemoryFileBackend inner_;
+  bool sizeFails_;
+};
+
+TEST(PageTransaction, AFileOfUnknownOrNoPagesGetsNoPage) {
+  const JetLayout& L = JetLayout::forVersion(true);
+  struct Case {
+    const char* name;
+    size_t bytes;
+    bool sizeFails;
+  };
+  const Case cases[] = {
+      {"size unreadable", 4 * L.pageSize, true},
+      {"empty file", 0, false},
+      {"less than a page", L.pageSize - 1, false},
+  };
+  for (const Case& c : cases) {
+    MaybeUnsizedBackend file(std::vector<uint8_t>(c.bytes, 7), c.sizeFails);
+    PageTransaction tx(file, L);
+    auto page = tx.allocate(PageRole::Data);
+    EXPECT_FALSE(page.isOk()) << c.name << ": got page " << (page.isOk() ? *page : 0);
+    EXPECT_TRUE(tx.commit().isOk()) << c.name << ": nothing to write";
+    EXPECT_EQ(file.bytes(), std::vector<uint8_t>(c.bytes, 7)) << c.name;
+  }
+  // A file with pages still allocates past its end.
+  MaybeUnsizedBackend file(std::vector<uint8_t>(2 * L.pageSize, 0), false);
+  PageTransaction tx(file, L);
+  auto page = tx.allocate(PageRole::Data);
+  ASSERT_TRUE(page.isOk());
+  EXPECT_EQ(*page, 2u);
+}
+
 TEST(PageTransaction, ReadsSeeBufferedPagesAndTheFileOnlyChangesAtCommit) {
   const JetLayout& L = JetLayout::forVersion(true);
   MemoryFileBackend file(std::vector<uint8_t>(4 * L.pageSize, 0));

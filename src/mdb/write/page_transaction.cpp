@@ -11,14 +11,21 @@ constexpr size_t kCleanCacheLimit = 8192;
 }  // namespace
 
 PageTransaction::PageTransaction(FileBackend& file, const JetLayout& layout) : file_(file), layout_(layout) {
-  (void)loadFileSize();
+  sizeStatus_ = loadFileSize();
 }
 
+// Kept in sizeStatus_: without a known size the first allocated page would be numbered 0, the
+// header page, and a commit would write over it.
 Status PageTransaction::loadFileSize() {
+  filePages_ = 0;
+  pageCount_ = 0;
   auto size = file_.size();
-  if (!size) return size.status();
+  if (!size) return Status::error(size.status().code(), file_.name() + ": the file's size cannot be read, so nothing "
+                                                        "is written (" + size.status().message() + ")");
   filePages_ = static_cast<uint32_t>(*size / layout_.pageSize);
   pageCount_ = filePages_;
+  if (filePages_ == 0)
+    return Status::error(ErrorCode::Corrupt, file_.name() + ": the file has no whole page, so nothing is written");
   return Status::ok();
 }
 
@@ -54,6 +61,7 @@ Result<std::vector<uint8_t>*> PageTransaction::modify(uint32_t page, PageRole ro
 
 Result<uint32_t> PageTransaction::allocate(PageRole role) {
   if (failed_) return Status::error(ErrorCode::Refused, file_.name() + ": transaction already failed");
+  if (!sizeStatus_.isOk()) return sizeStatus_;
   uint64_t limit = (uint64_t{1} << 31) / layout_.pageSize;
   if (pageCount_ + 1 >= limit)
     return Status::error(ErrorCode::Refused, file_.name() + ": the file would pass the format's size limit");
@@ -65,6 +73,7 @@ Result<uint32_t> PageTransaction::allocate(PageRole role) {
 Status PageTransaction::commit() {
   if (failed_) return Status::error(ErrorCode::Refused, file_.name() + ": transaction already failed");
   if (dirty_.empty()) return Status::ok();
+  if (!sizeStatus_.isOk()) return sizeStatus_;
   // Order: by role, and new pages in ascending number inside a role so the file grows
   // without holes even if we stop half-way.
   std::vector<std::pair<uint32_t, DirtyPage*>> order;
@@ -115,7 +124,7 @@ void PageTransaction::rollback() {
   // Pages read during a failed commit may no longer match the disk: start over from the file.
   clean_.clear();
   failed_ = false;
-  (void)loadFileSize();
+  sizeStatus_ = loadFileSize();
 }
 
 }  // namespace mdb::write

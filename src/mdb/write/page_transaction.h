@@ -82,6 +82,7 @@ class PageTransaction {
   CommitJournal* journal_ = nullptr;
   uint64_t commits_ = 0;
   bool failed_ = false;
+  Status sizeStatus_;  // why the file's page count is unknown (or 0); allocate and commit refuse then
 };
 
 }  // namespace mdb::write

@@ -103,9 +103,11 @@ Status RollbackJournal::afterFlush(FileBackend& file) {
   // The commit point: with the journal gone the new pages are the file.
   MDB_TRY(files_.remove(path_));
   headerDurable_ = false;
-  // The change is made; if the folder cannot be flushed, a power cut may bring the journal
-  // back and the next opener rolls this commit back, which still leaves a whole transaction.
-  (void)files_.syncFolderOf(path_);
+  // The change is made. A folder flush can fail for a passing reason, so it is tried twice; if it
+  // still fails the commit stands (the file holds it): a power cut before the folder reaches the
+  // disk may bring the journal back, and the next opener then rolls this commit back, which still
+  // leaves a whole transaction, never a half one. So the failure is not the commit's failure.
+  if (!files_.syncFolderOf(path_).isOk()) (void)files_.syncFolderOf(path_);
   return Status::ok();
 }
 
