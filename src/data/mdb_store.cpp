@@ -55,6 +55,13 @@ Result<std::shared_ptr<MdbStore>> MdbStore::open(const std::string& path, mdb::F
 }
 
 Status MdbStore::reopenFile() {
+  // A commit that failed may have left its journal behind (its own undo failed too): the file is
+  // put back first, so reads never see a half-written file. Until that succeeds there is nothing
+  // to read: the old handle would show the half-written pages.
+  database_.reset();
+  auto recovery = mdb::write::JournalRecovery::recover(path_, *files_);
+  if (!recovery) return namingFile(path_, recovery.status());
+  logRecovery(*recovery);
   auto database = openReadOnly(path_, *files_);
   if (!database) return database.status();
   database_ = std::move(*database);
@@ -62,7 +69,10 @@ Status MdbStore::reopenFile() {
 }
 
 Result<mdb::Database*> MdbStore::reader() {
-  if (!writer_) return database_.get();
+  if (!writer_) {
+    if (!database_) MDB_TRY(reopenFile());
+    return database_.get();
+  }
   if (!view_) {
     auto view = mdb::Database::open(std::make_unique<mdb::write::TransactionView>(writer_->pages()));
     if (!view) return namingFile(path_, view.status());
@@ -135,7 +145,13 @@ Status MdbStore::commit() {
   Status committed = writer_->commit();
   view_.reset();
   writer_.reset();  // releases the file's lock
-  if (!committed.isOk()) return namingFile(path_, committed);
+  if (!committed.isOk()) {
+    // Reads go on from the file as it is now, through the same recovery as after a commit.
+    Status reopened = reopenFile();
+    if (!reopened.isOk())
+      return namingFile(path_, Status::error(committed.code(), committed.message() + "; " + reopened.message()));
+    return namingFile(path_, committed);
+  }
   return reopenFile();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "commands.h"
@@ -278,6 +279,72 @@ TEST(Journal, AFileChangedByAnotherProgramAfterTheCrashIsRefused) {
       EXPECT_EQ(*s.disk->bytes(kPath), file) << c.name << ": nothing may be applied";
     }
   }
+}
+
+// Passes everything to the disk but fails the chosen writes to the database, counted from arm().
+class FailingDatabaseWrites final : public FileSystem {
+ public:
+  explicit FailingDatabaseWrites(SimulatedDisk& disk) : disk_(disk) {}
+  void arm(std::set<int> failing) {
+    failing_ = std::move(failing);
+    writes_ = 0;
+  }
+
+  Result<std::unique_ptr<FileBackend>> open(const std::string& path, bool writable) override {
+    auto file = disk_.open(path, writable);
+    if (!file || path != kPath) return file;
+    return std::unique_ptr<FileBackend>(std::make_unique<Backend>(std::move(*file), *this));
+  }
+  Result<std::unique_ptr<FileBackend>> create(const std::string& path) override { return disk_.create(path); }
+  Result<bool> exists(const std::string& path) override { return disk_.exists(path); }
+  Status remove(const std::string& path) override { return disk_.remove(path); }
+  Status syncFolderOf(const std::string& path) override { return disk_.syncFolderOf(path); }
+  bool sharedWithOtherPrograms() const override { return false; }
+
+ private:
+  class Backend final : public FileBackend {
+   public:
+    Backend(std::unique_ptr<FileBackend> inner, FailingDatabaseWrites& owner) : inner_(std::move(inner)), owner_(owner) {}
+    const std::string& name() const override { return inner_->name(); }
+    bool writable() const override { return inner_->writable(); }
+    Result<uint64_t> size() override { return inner_->size(); }
+    Status read(uint64_t o, std::span<uint8_t> out) override { return inner_->read(o, out); }
+    Status write(uint64_t o, std::span<const uint8_t> b) override {
+      if (owner_.failing_.count(++owner_.writes_)) return Status::error(ErrorCode::Io, "write failed (on purpose)");
+      return inner_->write(o, b);
+    }
+    Status resize(uint64_t n) override { return inner_->resize(n); }
+    Status flush() override { return inner_->flush(); }
+
+   private:
+    std::unique_ptr<FileBackend> inner_;
+    FailingDatabaseWrites& owner_;
+  };
+  SimulatedDisk& disk_;
+  std::set<int> failing_;
+  int writes_ = 0;
+};
+
+// A commit through MdbStore fails, and so does its own undo: the journal is left. The store puts
+// the file back before reading it again, so reads never see the half-written file.
+TEST(Journal, MdbStoreUndoesAFailedCommitBeforeReadingAgain) {
+  SimulatedDisk disk;
+  disk.put(kPath, smallDatabase());
+  const std::vector<uint8_t> before = *disk.bytes(kPath);
+  FailingDatabaseWrites files(disk);
+  auto store = data::MdbStore::open(kPath, files);
+  ASSERT_TRUE(store.isOk()) << store.status().message();
+  ASSERT_TRUE((*store)->begin().isOk());
+  ASSERT_TRUE((*store)->append("Notes", {{"Name", Value(std::string("lost"))}}).isOk());
+  files.arm({2, 3});  // the commit's second page write, then the undo's first write
+  Status st = (*store)->commit();
+  ASSERT_FALSE(st.isOk());
+  EXPECT_NE(st.message().find("write failed (on purpose)"), std::string::npos) << st.message();
+  EXPECT_FALSE(*disk.exists(kJournal)) << st.message();
+  EXPECT_EQ(*disk.bytes(kPath), before);
+  auto rows = (*store)->select(data::Query{"Notes", {}, {"Name"}});
+  ASSERT_TRUE(rows.isOk()) << rows.status().message();
+  EXPECT_EQ(rows->rows.size(), 30u);
 }
 
 // The folder refuses new files: the commit is refused before the file is touched.
