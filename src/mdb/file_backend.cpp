@@ -99,7 +99,8 @@ Status PosixFileBackend::flush() {
 Status MemoryFileBackend::read(uint64_t offset, std::span<uint8_t> out) {
   if (offset > bytes_.size() || out.size() > bytes_.size() - offset)
     return Status::error(ErrorCode::Io, name_ + ": read past the end of the file at offset " + std::to_string(offset));
-  std::memcpy(out.data(), bytes_.data() + offset, out.size());
+  // An empty read or write copies nothing: memcpy may not be handed an empty vector's null data.
+  if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
   return Status::ok();
 }
 
@@ -108,7 +109,7 @@ Status MemoryFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes)
   if (offset + bytes.size() > kMaxFileSize)
     return Status::error(ErrorCode::Refused, name_ + ": write would pass the 2 GiB limit of the format");
   if (offset + bytes.size() > bytes_.size()) bytes_.resize(offset + bytes.size());
-  std::memcpy(bytes_.data() + offset, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(bytes_.data() + offset, bytes.data(), bytes.size());
   return Status::ok();
 }
 

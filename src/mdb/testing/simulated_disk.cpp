@@ -30,7 +30,8 @@ class SimulatedFile final : public FileBackend {
     const auto& b = file_->current;
     if (offset > b.size() || out.size() > b.size() - offset)
       return Status::error(ErrorCode::Io, name_ + ": read past the end of the file at offset " + std::to_string(offset));
-    std::memcpy(out.data(), b.data() + offset, out.size());
+    // An empty read or write copies nothing: memcpy may not be handed an empty vector's null data.
+    if (!out.empty()) std::memcpy(out.data(), b.data() + offset, out.size());
     return Status::ok();
   }
 
@@ -80,7 +81,7 @@ class SimulatedFile final : public FileBackend {
   void land(uint64_t offset, std::span<const uint8_t> bytes) {
     auto& b = file_->current;
     if (offset + bytes.size() > b.size()) b.resize(offset + bytes.size());
-    std::memcpy(b.data() + offset, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(b.data() + offset, bytes.data(), bytes.size());
   }
 
   SimulatedDisk& disk_;
