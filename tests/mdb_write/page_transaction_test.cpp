@@ -10,6 +10,7 @@
 
 #include "mdb/write/database_writer.h"
 #include "mdb/write/page_transaction.h"
+#include "mdb/write/transaction_view.h"
 #include "mdb/write/write_lock.h"
 #include "write_test_support.h"
 
@@ -112,6 +113,71 @@ TEST(PageTransaction, ReadsSeeBufferedPagesAndTheFileOnlyChangesAtCommit) {
   ASSERT_TRUE(tx.commit().isOk());
   EXPECT_EQ(file.bytes()[2 * L.pageSize + 100], 0xAB);
   EXPECT_EQ(file.bytes().size(), 5u * L.pageSize);
+}
+
+// Counts the reads that reach the file.
+class CountingBackend : public FileBackend {
+ public:
+  explicit CountingBackend(std::vector<uint8_t> bytes) : inner_(std::move(bytes)) {}
+  const std::string& name() const override { return inner_.name(); }
+  bool writable() const override { return true; }
+  Result<uint64_t> size() override { return inner_.size(); }
+  Status read(uint64_t o, std::span<uint8_t> out) override {
+    ++reads;
+    return inner_.read(o, out);
+  }
+  Status write(uint64_t o, std::span<const uint8_t> b) override { return inner_.write(o, b); }
+  Status resize(uint64_t n) override { return inner_.resize(n); }
+  Status flush() override { return Status::ok(); }
+  int reads = 0;
+
+ private:
+  MemoryFileBackend inner_;
+};
+
+// Runs of pages read through the transaction (as the reader's scans ask for them) hold exactly
+// what reading each page alone gives: changed and allocated pages from the transaction, the rest
+// from the file, each run of unchanged pages in one read.
+TEST(PageTransaction, RunsOfPagesReadAsEachPageAlone) {
+  const JetLayout& L = JetLayout::forVersion(true);
+  std::vector<uint8_t> bytes(10 * L.pageSize);
+  for (size_t p = 0; p < 10; ++p) std::fill_n(bytes.begin() + p * L.pageSize, L.pageSize, static_cast<uint8_t>(p));
+  CountingBackend file(std::move(bytes));
+  PageTransaction tx(file, L);
+  (**tx.modify(3, PageRole::Data))[9] = 0xC3;
+  (**tx.modify(7, PageRole::Index))[0] = 0xC7;
+  ASSERT_EQ(*tx.allocate(PageRole::Data), 10u);
+  ASSERT_EQ(*tx.allocate(PageRole::Data), 11u);
+  (**tx.modify(11, PageRole::Data))[1] = 0xCB;
+  TransactionView view(tx);
+
+  struct Case {
+    uint32_t first, count;
+    int fileReads;  // reads that reach the file for the run
+  };
+  const Case cases[] = {{1, 2, 1}, {1, 9, 3}, {4, 3, 1}, {3, 1, 0}, {6, 6, 2}, {10, 2, 0}, {8, 4, 1}, {1, 11, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + "+" + std::to_string(c.count));
+    std::vector<uint8_t> expected;
+    for (uint32_t p = c.first; p < c.first + c.count; ++p) {
+      auto page = tx.read(p);
+      ASSERT_TRUE(page.isOk());
+      expected.insert(expected.end(), (*page)->begin(), (*page)->end());
+    }
+    std::vector<uint8_t> run(size_t{c.count} * L.pageSize);
+    file.reads = 0;
+    ASSERT_TRUE(tx.readPages(c.first, c.count, run).isOk());
+    EXPECT_EQ(file.reads, c.fileReads);
+    EXPECT_EQ(run, expected);
+    std::vector<uint8_t> viewed(run.size());
+    ASSERT_TRUE(view.read(uint64_t{c.first} * L.pageSize, viewed).isOk());
+    EXPECT_EQ(viewed, expected);
+  }
+  std::vector<uint8_t> past(2 * L.pageSize);
+  EXPECT_EQ(tx.readPages(11, 2, past).code(), ErrorCode::Corrupt);
+  EXPECT_FALSE(view.read(uint64_t{11} * L.pageSize, past).isOk());
+  std::vector<uint8_t> tooSmall(L.pageSize);
+  EXPECT_EQ(tx.readPages(1, 2, tooSmall).code(), ErrorCode::InvalidArgument);
 }
 
 TEST(PageTransaction, RollbackDropsEveryChangeAndPageZeroIsNeverHandedOut) {

@@ -1,6 +1,7 @@
 #include "mdb/write/page_transaction.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace mdb::write {
@@ -40,6 +41,37 @@ Result<const std::vector<uint8_t>*> PageTransaction::read(uint32_t page) {
   MDB_TRY(file_.read(uint64_t{page} * layout_.pageSize, bytes));
   auto [it, inserted] = clean_.emplace(page, std::move(bytes));
   return &it->second;
+}
+
+Status PageTransaction::readPages(uint32_t first, uint32_t count, std::span<uint8_t> out) {
+  const size_t pageSize = layout_.pageSize;
+  if (out.size() != size_t{count} * pageSize)
+    return Status::error(ErrorCode::InvalidArgument, file_.name() + ": a read of " + std::to_string(count) +
+                                                         " pages was given room for " + std::to_string(out.size()) + " bytes");
+  if (count > pageCount_ || first > pageCount_ - count)
+    return Status::error(ErrorCode::Corrupt, file_.name() + ": pages " + std::to_string(first) + "+" +
+                                                 std::to_string(count) + " lie past the end of the file");
+  const uint32_t end = first + count;
+  auto dirty = dirty_.lower_bound(first);
+  uint32_t page = first;
+  while (page < end) {
+    if (dirty != dirty_.end() && dirty->first == page) {
+      std::memcpy(out.data() + size_t{page - first} * pageSize, dirty->second.bytes.data(), pageSize);
+      ++dirty;
+      ++page;
+      continue;
+    }
+    // A run of unchanged pages on disk, up to the next changed page. Every page past the file's
+    // old end was allocated here and so is changed: the run never leaves the file.
+    uint32_t runEnd = std::min(end, dirty != dirty_.end() ? dirty->first : end);
+    if (runEnd > filePages_)
+      return Status::error(ErrorCode::Corrupt, file_.name() + ": page " + std::to_string(std::max(page, filePages_)) +
+                                                   " lies past the end of the file");
+    MDB_TRY(file_.read(uint64_t{page} * pageSize,
+                       out.subspan(size_t{page - first} * pageSize, size_t{runEnd - page} * pageSize)));
+    page = runEnd;
+  }
+  return Status::ok();
 }
 
 Result<std::vector<uint8_t>*> PageTransaction::modify(uint32_t page, PageRole role) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "mdb/file_backend.h"
@@ -49,6 +50,10 @@ class PageTransaction {
 
   // The current bytes of a page (this transaction's copy if it changed it).
   Result<const std::vector<uint8_t>*> read(uint32_t page);
+  // Pages first .. first+count-1 as this transaction sees them, into out (count whole pages).
+  // Unchanged pages come straight from the file, adjacent ones in one read, and are not cached:
+  // a scan inside a transaction should cost what it costs outside one.
+  Status readPages(uint32_t first, uint32_t count, std::span<uint8_t> out);
   // A page to change; its role decides when it is written. Page 0 is never handed out.
   Result<std::vector<uint8_t>*> modify(uint32_t page, PageRole role);
   // A new zero-filled page at the end of the file.

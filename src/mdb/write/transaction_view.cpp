@@ -16,6 +16,10 @@ Status TransactionView::read(uint64_t offset, std::span<uint8_t> out) {
   const uint64_t end = static_cast<uint64_t>(pages_.pageCount()) * pageSize;
   if (offset > end || out.size() > end - offset)
     return Status::error(ErrorCode::Io, name_ + ": read past the end of the file at offset " + std::to_string(offset));
+  // Runs of whole pages past the header page, as the reader's scans ask for them: one read per
+  // run of unchanged pages. Single pages go through the transaction's cache.
+  if (offset > 0 && offset % pageSize == 0 && out.size() % pageSize == 0 && out.size() > pageSize)
+    return pages_.readPages(static_cast<uint32_t>(offset / pageSize), static_cast<uint32_t>(out.size() / pageSize), out);
   size_t done = 0;
   while (done < out.size()) {
     const uint64_t at = offset + done;
