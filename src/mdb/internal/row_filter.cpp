@@ -279,16 +279,16 @@ Result<bool> oneOfMatches(const CompiledOneOf& group, const ColumnLayout& col, c
     if (!group.plainForms.empty() || !group.decodedWhenPlain.empty() || !group.decodedWhenCompressed.empty()) {
       bool isCompressed = b.size() >= 2 && b.u8Unchecked(0) == 0xFF && b.u8Unchecked(1) == 0xFE;
       const auto& forms = isCompressed ? group.compressedForms : group.plainForms;
-      if (!forms.empty() && forms.find(stored) != forms.end()) return true;
+      if (forms.contains(stored)) return true;
       const auto& rest = isCompressed ? group.decodedWhenCompressed : group.decodedWhenPlain;
       if (!rest.empty()) {
         MDB_TRY(decode());
-        if (rest.count(scratch.text)) return true;
+        if (rest.contains(scratch.text)) return true;
       }
     }
     if (!group.texts.empty()) {
       MDB_TRY(decode());
-      if (group.texts.count(scratch.text)) return true;
+      if (group.texts.contains(scratch.text)) return true;
     }
     if (!group.numbers.empty()) {
       MDB_TRY(decode());

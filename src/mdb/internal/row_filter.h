@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "mdb/internal/byte_string_set.h"
 #include "mdb/internal/database_state.h"
 #include "mdb/internal/row_layout.h"
 #include "mdb/internal/value_codec.h"
@@ -39,11 +40,7 @@ struct CompiledCondition {
 };
 
 // Texts and byte strings looked up by a view of stored bytes, without copying them.
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+using TextSet = ByteStringSet;
 
 // A one-of condition: the values sorted by how a stored value is compared with them, in sets so
 // that a row costs one lookup per stored shape however many values there are.
