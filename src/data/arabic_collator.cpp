@@ -39,7 +39,11 @@ int ArabicCollator::compare(const std::string& a, const std::string& b) const {
 std::string ArabicCollator::sortKey(const std::string& text) const {
   if (!impl_->collator) return {};
   icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text));
-  int32_t length = impl_->collator->getSortKey(unicode, nullptr, 0);
+  // One pass for a name of ordinary length: getSortKey returns the length it needs, and only a
+  // longer key than the buffer holds is made a second time.
+  uint8_t buffer[256];
+  int32_t length = impl_->collator->getSortKey(unicode, buffer, static_cast<int32_t>(sizeof buffer));
+  if (length <= static_cast<int32_t>(sizeof buffer)) return std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
   std::string key(static_cast<size_t>(length), '\0');
   impl_->collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), length);
   return key;

@@ -35,5 +35,23 @@ TEST(ArabicCollator, GivesOneOrderWhateverTheInputOrder) {
   EXPECT_EQ(std::count(first.begin(), first.end(), "علي"), 2);
 }
 
+// Sort keys of names short and long (a long name's key is made in a second pass) order exactly as
+// the collator compares them.
+TEST(ArabicCollator, SortKeysOfShortAndLongNamesOrderAsTheCollatorCompares) {
+  const ArabicCollator& collator = ArabicCollator::instance();
+  std::string longName;
+  for (int k = 0; k < 200; ++k) longName += "محمد ";
+  const std::vector<std::string> names{"", "ب", "أحمد", longName + "أ", longName + "ب", longName, "ياسر", "Zaid"};
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      const int byKey = collator.sortKey(a).compare(collator.sortKey(b));
+      const int byCollator = collator.compare(a, b);
+      if (a == b) continue;
+      EXPECT_EQ(byKey < 0, byCollator < 0) << a.size() << " vs " << b.size();
+    }
+  }
+  EXPECT_GT(collator.sortKey(longName).size(), 256u) << "the long name must need the second pass";
+}
+
 }  // namespace
 }  // namespace data
