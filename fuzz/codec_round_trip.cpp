@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "mdb/column_sizes.h"
 #include "mdb/file_backend.h"
 #include "mdb/internal/database_state.h"
 #include "mdb/internal/row_layout.h"
@@ -47,21 +48,6 @@ bool isFixedType(ColumnType t) {
     case ColumnType::Ole:
     case ColumnType::Binary: return false;
     default: return true;
-  }
-}
-
-uint16_t fixedSize(ColumnType t) {
-  switch (t) {
-    case ColumnType::Byte: return 1;
-    case ColumnType::Integer: return 2;
-    case ColumnType::Long:
-    case ColumnType::Single: return 4;
-    case ColumnType::Currency:
-    case ColumnType::Double:
-    case ColumnType::DateTime: return 8;
-    case ColumnType::Guid: return 16;
-    case ColumnType::Numeric: return 17;
-    default: return 0;
   }
 }
 
@@ -106,7 +92,7 @@ Layouts makeLayouts(const std::vector<ColumnShape>& shapes) {
     w.name = "c" + std::to_string(s.number);
     w.type = static_cast<uint8_t>(s.type);
     w.number = s.number;
-    w.length = fixed ? fixedSize(s.type) : s.length;
+    w.length = fixed ? static_cast<uint16_t>(mdb::fixedValueSize(s.type)) : s.length;
     w.flags = fixed ? 0x01 : 0x02;
     w.extraFlags = s.compressed ? 0x01 : 0x00;
     w.precision = s.precision;

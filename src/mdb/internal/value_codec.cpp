@@ -2,28 +2,10 @@
 
 #include <bit>
 
+#include "mdb/column_sizes.h"
 #include "mdb/internal/database_state.h"
 
 namespace mdb::internal {
-
-namespace {
-
-size_t fixedSizeOf(ColumnType t) {
-  switch (t) {
-    case ColumnType::Byte: return 1;
-    case ColumnType::Integer: return 2;
-    case ColumnType::Long: return 4;
-    case ColumnType::Single: return 4;
-    case ColumnType::Currency:
-    case ColumnType::Double:
-    case ColumnType::DateTime: return 8;
-    case ColumnType::Guid: return 16;
-    case ColumnType::Numeric: return 17;
-    default: return 0;
-  }
-}
-
-}  // namespace
 
 ValueDecoder::ValueDecoder(const DatabaseState& database, std::string where)
     : database_(database), where_(where), longValues_(*database.channel, where) {}
@@ -35,7 +17,7 @@ void ValueDecoder::setWhere(std::string where) {
 
 Status ValueDecoder::wrongSize(const ColumnLayout& column, size_t size) const {
   return database_.channel->corrupt(where_, "column " + column.info.name + " holds " + std::to_string(size) +
-                                                " bytes, its type needs " + std::to_string(fixedSizeOf(column.info.type)));
+                                                " bytes, its type needs " + std::to_string(fixedValueSize(column.info.type)));
 }
 
 void ValueDecoder::decodeStoredText(ByteView bytes, std::string& out) const {
@@ -67,7 +49,7 @@ bool ValueDecoder::asDouble(const ColumnLayout& column, const ColumnBytes& cb, d
     return true;
   }
   ByteView b = cb.bytes;
-  size_t need = fixedSizeOf(column.info.type);
+  size_t need = fixedValueSize(column.info.type);
   if (need == 0 || b.size() != need) return false;
   switch (column.info.type) {
     case ColumnType::Byte: out = b.u8Unchecked(0); return true;
@@ -97,7 +79,7 @@ Status ValueDecoder::decode(const ColumnLayout& column, const ColumnBytes& cb, V
   }
   ByteView b = cb.bytes;
   ColumnType type = column.info.type;
-  size_t need = fixedSizeOf(type);
+  size_t need = fixedValueSize(type);
   if (need != 0 && b.size() != need) {
     // Access writes a zero-length variable value for NULL in some system tables.
     if (b.size() == 0 && !column.info.fixedLength) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "mdb/column_sizes.h"
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/data_page.h"
 #include "mdb/write/database_writer.h"
@@ -14,20 +15,10 @@ namespace mdb::write {
 
 namespace {
 
+// The length a table definition records for a fixed column: its bytes in the row, and 1 for a
+// Boolean (stored in the null mask; Access still records 1).
 uint16_t fixedSize(ColumnType t) {
-  switch (t) {
-    case ColumnType::Boolean: return 1;  // stored in the null mask; Access still records 1
-    case ColumnType::Byte: return 1;
-    case ColumnType::Integer: return 2;
-    case ColumnType::Long: return 4;
-    case ColumnType::Currency: return 8;
-    case ColumnType::Single: return 4;
-    case ColumnType::Double: return 8;
-    case ColumnType::DateTime: return 8;
-    case ColumnType::Guid: return 16;
-    case ColumnType::Numeric: return 17;
-    default: return 0;
-  }
+  return t == ColumnType::Boolean ? 1 : static_cast<uint16_t>(fixedValueSize(t));
 }
 
 bool isFixedType(ColumnType t) { return fixedSize(t) != 0; }
