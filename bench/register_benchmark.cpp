@@ -163,6 +163,20 @@ void BM_HistoryOf500Rows(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryOf500Rows)->Apply(sizes);
 
+// Prepares the read and runs it over the table, touching every value delivered; the rows read.
+mdb::Result<size_t> countRows(const mdb::Table& table, const mdb::ReadRequest& request) {
+  auto prepared = table.prepare(request);
+  if (!prepared) return prepared.status();
+  size_t rows = 0;
+  mdb::Status scanned = table.scan(*prepared, [&](const mdb::Row& r) {
+    benchmark::DoNotOptimize(r.values.data());
+    ++rows;
+    return true;
+  });
+  if (!scanned) return scanned;
+  return rows;
+}
+
 // The engine reading every row and every column of the lateness table, from opening the file;
 // items per second are rows per second, the figure set beside mdb-export's export of the table.
 void BM_LatenessFullScan(benchmark::State& state) {
@@ -174,15 +188,9 @@ void BM_LatenessFullScan(benchmark::State& state) {
     if (!db) return state.SkipWithError(db.status().message().c_str());
     auto table = (*db)->table(data::tables::kLateness);
     if (!table) return state.SkipWithError(table.status().message().c_str());
-    auto prepared = table->prepare({});
-    if (!prepared) return state.SkipWithError(prepared.status().message().c_str());
-    rows = 0;
-    mdb::Status scanned = table->scan(*prepared, [&](const mdb::Row& r) {
-      benchmark::DoNotOptimize(r.values.data());
-      ++rows;
-      return true;
-    });
-    if (!scanned) return state.SkipWithError(scanned.message().c_str());
+    auto counted = countRows(*table, {});
+    if (!counted) return state.SkipWithError(counted.status().message().c_str());
+    rows = *counted;
   }
   state.counters["rows"] = static_cast<double>(rows);
   state.SetItemsProcessed(static_cast<int64_t>(rows) * state.iterations());
@@ -200,18 +208,11 @@ void BM_LatenessDayRead(benchmark::State& state) {
   if (!table) return state.SkipWithError(table.status().message().c_str());
   size_t rows = 0;
   for (auto _ : state) {
-    auto prepared = table->prepare(
-        {{data::tables::kEmployeeNumber},
-         {{"date1_d", int16_t{1}}, {"date1_m", int16_t{1}}, {"date1_y", int16_t{1445}}},
-         0});
-    if (!prepared) return state.SkipWithError(prepared.status().message().c_str());
-    rows = 0;
-    mdb::Status scanned = table->scan(*prepared, [&](const mdb::Row& r) {
-      benchmark::DoNotOptimize(r.values.data());
-      ++rows;
-      return true;
-    });
-    if (!scanned) return state.SkipWithError(scanned.message().c_str());
+    auto counted = countRows(*table, {{data::tables::kEmployeeNumber},
+                                      {{"date1_d", int16_t{1}}, {"date1_m", int16_t{1}}, {"date1_y", int16_t{1445}}},
+                                      0});
+    if (!counted) return state.SkipWithError(counted.status().message().c_str());
+    rows = *counted;
   }
   state.counters["rows"] = static_cast<double>(rows);
 }

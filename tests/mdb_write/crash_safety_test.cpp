@@ -26,6 +26,7 @@ namespace {
 using mdb::testing::AfterCrash;
 using mdb::testing::CrashPlan;
 using mdb::testing::SimulatedDisk;
+using testing::column;
 
 const std::string kPath = "/school/data.mdb";
 uint64_t gCrashPoints = 0;
@@ -136,15 +137,6 @@ void expectWholeState(SimulatedDisk& disk, const Operation& op, const Expected& 
 }
 
 // ---- Preparing the databases -------------------------------------------------------------
-
-ColumnSpec column(std::string name, ColumnType type, uint16_t size = 0, bool autoNumber = false) {
-  ColumnSpec c;
-  c.name = std::move(name);
-  c.type = type;
-  c.size = size;
-  c.autoNumber = autoNumber;
-  return c;
-}
 
 TableSpec notesTable() {
   return TableSpec{"Notes",

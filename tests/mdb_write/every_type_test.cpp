@@ -18,14 +18,7 @@ namespace {
 
 using testing::fixture;
 using testing::TempCopy;
-
-ColumnSpec column(const char* name, ColumnType type, uint16_t size = 0) {
-  ColumnSpec c;
-  c.name = name;
-  c.type = type;
-  c.size = size;
-  return c;
-}
+using testing::column;
 
 TableSpec everyTypeTable(bool jet4) {
   TableSpec t;

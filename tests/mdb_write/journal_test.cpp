@@ -31,18 +31,10 @@ namespace {
 
 using mdb::testing::AfterCrash;
 using mdb::testing::SimulatedDisk;
+using testing::column;
 
 const std::string kPath = "/school/data.mdb";
 const std::string kJournal = kPath + "-journal";
-
-ColumnSpec column(std::string name, ColumnType type, uint16_t size = 0, bool autoNumber = false) {
-  ColumnSpec c;
-  c.name = std::move(name);
-  c.type = type;
-  c.size = size;
-  c.autoNumber = autoNumber;
-  return c;
-}
 
 std::vector<uint8_t> smallDatabase() {
   testing::TempCopy folder;

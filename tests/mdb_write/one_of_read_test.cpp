@@ -15,14 +15,7 @@ namespace mdb::write {
 namespace {
 
 using testing::TempCopy;
-
-ColumnSpec column(const char* name, ColumnType type, uint16_t size = 0) {
-  ColumnSpec c;
-  c.name = name;
-  c.type = type;
-  c.size = size;
-  return c;
-}
+using testing::column;
 
 // Row k has key k. Latin texts are stored compressed on Jet 4, Arabic ones as plain UCS-2.
 void writeTable(const std::string& path, bool jet4) {

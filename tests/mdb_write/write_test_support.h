@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "mdb/write/table_creator.h"
+
 namespace mdb::write::testing {
 
 // Absolute path of an Access-made sample file, or nullopt when the samples are absent.
@@ -28,6 +30,16 @@ class TempCopy {
 };
 
 std::vector<uint8_t> fileBytes(const std::string& path);
+
+// A column of a table the test creates.
+inline ColumnSpec column(std::string name, ColumnType type, uint16_t size = 0, bool autoNumber = false) {
+  ColumnSpec c;
+  c.name = std::move(name);
+  c.type = type;
+  c.size = size;
+  c.autoNumber = autoNumber;
+  return c;
+}
 
 bool haveMdbTools();
 // Runs a command, returns its standard output (exit status in *status when given).
