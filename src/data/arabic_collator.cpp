@@ -43,7 +43,8 @@ std::string ArabicCollator::sortKey(const std::string& text) const {
   // longer key than the buffer holds is made a second time.
   uint8_t buffer[256];
   int32_t length = impl_->collator->getSortKey(unicode, buffer, static_cast<int32_t>(sizeof buffer));
-  if (length <= static_cast<int32_t>(sizeof buffer)) return std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
+  if (length <= static_cast<int32_t>(sizeof buffer))
+    return std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
   std::string key(static_cast<size_t>(length), '\0');
   impl_->collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), length);
   return key;
