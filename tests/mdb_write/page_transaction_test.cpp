@@ -169,15 +169,35 @@ TEST(PageTransaction, RunsOfPagesReadAsEachPageAlone) {
     ASSERT_TRUE(tx.readPages(c.first, c.count, run).isOk());
     EXPECT_EQ(file.reads, c.fileReads);
     EXPECT_EQ(run, expected);
+    // The view reads runs the same way (its single pages come from the transaction's cache).
     std::vector<uint8_t> viewed(run.size());
+    file.reads = 0;
     ASSERT_TRUE(view.read(uint64_t{c.first} * L.pageSize, viewed).isOk());
     EXPECT_EQ(viewed, expected);
+    if (c.count > 1) EXPECT_EQ(file.reads, c.fileReads);
   }
   std::vector<uint8_t> past(2 * L.pageSize);
   EXPECT_EQ(tx.readPages(11, 2, past).code(), ErrorCode::Corrupt);
   EXPECT_FALSE(view.read(uint64_t{11} * L.pageSize, past).isOk());
   std::vector<uint8_t> tooSmall(L.pageSize);
   EXPECT_EQ(tx.readPages(1, 2, tooSmall).code(), ErrorCode::InvalidArgument);
+
+  // After a commit the changed and allocated pages are the file's: a run over them is one read
+  // of the file and holds what was committed; after a rollback, the file's bytes again.
+  ASSERT_TRUE(tx.commit().isOk());
+  std::vector<uint8_t> committed(4 * L.pageSize);
+  file.reads = 0;
+  ASSERT_TRUE(tx.readPages(8, 4, committed).isOk());
+  EXPECT_EQ(file.reads, 1);
+  EXPECT_EQ(committed[0], 8);
+  EXPECT_EQ(committed[2 * L.pageSize], 0);  // page 10, allocated zero-filled
+  EXPECT_EQ(committed[3 * L.pageSize + 1], 0xCB);
+  ASSERT_TRUE(tx.readPages(7, 1, std::span(committed).first(L.pageSize)).isOk());
+  EXPECT_EQ(committed[0], 0xC7);
+  (**tx.modify(9, PageRole::Data))[5] = 0xEE;
+  tx.rollback();
+  ASSERT_TRUE(tx.readPages(8, 4, committed).isOk());
+  EXPECT_EQ(committed[L.pageSize + 5], 9);
 }
 
 TEST(PageTransaction, RollbackDropsEveryChangeAndPageZeroIsNeverHandedOut) {

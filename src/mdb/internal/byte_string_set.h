@@ -37,8 +37,7 @@ class ByteStringSet {
       const Slot& slot = slots_[i];
       if (slot.valuePlusOne == 0) return false;
       if (slot.print == print) {
-        const std::string& v = values_[slot.valuePlusOne - 1];
-        if (v.size() == s.size() && std::memcmp(v.data(), s.data(), s.size()) == 0) return true;
+        if (values_[slot.valuePlusOne - 1] == s) return true;
       }
     }
   }
