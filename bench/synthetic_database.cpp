@@ -29,9 +29,9 @@ void append32(std::vector<uint8_t>& b, uint32_t v) {
 }
 
 std::vector<uint8_t> compressed(const std::string& ascii) {
-  std::vector<uint8_t> out = {0xFF, 0xFE};
-  out.insert(out.end(), ascii.begin(), ascii.end());
-  return out;
+  // Built in one go: growing a two-byte vector trips gcc 12's -Warray-bounds in the copy.
+  const std::string marked = "\xFF\xFE" + ascii;
+  return std::vector<uint8_t>(marked.begin(), marked.end());
 }
 
 struct Column {

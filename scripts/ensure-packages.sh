@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  libicu-dev libgtest-dev libbenchmark-dev
+  libicu-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
   fonts-noto-ui-core fonts-noto-core
   xvfb xauth
   mdbtools time libsqlite3-dev

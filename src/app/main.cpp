@@ -9,9 +9,7 @@
 #include "data/active_school.h"
 #include "data/school_files.h"
 
-#ifdef REGISTER_HAS_HISTORY_WINDOWS
 #include "reports/history_dialog.h"
-#endif
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -23,9 +21,7 @@ int main(int argc, char** argv) {
   context.activeSchool = &data::ActiveSchool::process();
   context.folder = data::SchoolFiles::standard().folder();
   context.endProgram = &app::endProgramNow;
-#ifdef REGISTER_HAS_HISTORY_WINDOWS
   context.showHistory = &reports::showHistory;
-#endif
 
   app::MainMenu menu(context);
   app::centreOnScreen(menu);

@@ -31,9 +31,8 @@ std::string bytesOf(const ColumnBytes& b) { return std::string(reinterpret_cast<
 // A Jet 3 row of 271 bytes: one Long, a 200-byte and a 60-byte text. The end-of-data offset (265)
 // passes 256, so one jump entry says from which offset entry on 256 is added.
 std::vector<uint8_t> jet3LongRow() {
-  std::vector<uint8_t> row;
-  row.push_back(3);                                 // column count
-  row.insert(row.end(), {0x2A, 0, 0, 0});           // Long 42
+  std::vector<uint8_t> row = {3,                   // column count
+                              0x2A, 0, 0, 0};       // Long 42
   row.insert(row.end(), 200, 'x');                  // var 0 at 5
   row.insert(row.end(), 60, 'y');                   // var 1 at 205
   row.push_back(265 - 256);                         // EOD at 265, stored modulo 256

@@ -174,7 +174,9 @@ TEST(PageTransaction, RunsOfPagesReadAsEachPageAlone) {
     file.reads = 0;
     ASSERT_TRUE(view.read(uint64_t{c.first} * L.pageSize, viewed).isOk());
     EXPECT_EQ(viewed, expected);
-    if (c.count > 1) EXPECT_EQ(file.reads, c.fileReads);
+    if (c.count > 1) {
+      EXPECT_EQ(file.reads, c.fileReads);
+    }
   }
   std::vector<uint8_t> past(2 * L.pageSize);
   EXPECT_EQ(tx.readPages(11, 2, past).code(), ErrorCode::Corrupt);

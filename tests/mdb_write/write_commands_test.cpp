@@ -99,5 +99,145 @@ TEST(WriteCommands, AFailingRowOrBadUsageWritesNothing) {
   EXPECT_EQ(mdb::write::testing::fileBytes(file), before);
 }
 
+// A Jet 4 file with one table of the column kinds whose JSON reading differs: text (escapes and
+// UTF-16 surrogates), whole numbers, doubles, amounts and dates.
+struct JsonTable {
+  mdb::write::testing::TempCopy dir;
+  std::string file = dir.dir() + "/j.mdb";
+  JsonTable() {
+    std::string schema = dir.dir() + "/schema.json";
+    std::ofstream(schema) << R"({"name": "t", "columns": [{"name": "n", "type": "text", "size": 40},
+        {"name": "k", "type": "long"}, {"name": "f", "type": "double"}, {"name": "m", "type": "currency"},
+        {"name": "d", "type": "datetime"}]})";
+    EXPECT_EQ(tool({"create", file, "--format", "jet4"}).status, 0);
+    EXPECT_EQ(tool({"create-table", file, schema}).status, 0);
+  }
+  // The one row a line inserted, by column name.
+  mdb::Value inserted(const std::string& line, size_t column) {
+    Outcome o = tool({"insert", file, "t"}, line + "\n");
+    EXPECT_EQ(o.status, 0) << line << ": " << o.err;
+    auto db = mdb::Database::open(file);
+    EXPECT_TRUE(db.isOk());
+    auto rows = (*db)->table("t")->read();
+    EXPECT_TRUE(rows.isOk());
+    if (!rows.isOk() || rows->empty()) return mdb::Value();
+    mdb::Value v = rows->back().values.at(column);
+    EXPECT_EQ(tool({"delete", file, "t", "--where", "n=" + plainKey(rows->back().values[0])}).status, 0);
+    return v;
+  }
+  static std::string plainKey(const mdb::Value& v) {
+    const auto* s = std::get_if<std::string>(&v);
+    return s ? *s : std::string();
+  }
+};
+
+TEST(WriteCommands, JsonRowsReadEscapesSurrogatePairsAndNumbers) {
+  JsonTable t;
+  using mdb::Value;
+  struct Case {
+    const char* line;
+    size_t column;
+    Value expected;
+  };
+  const Case cases[] = {
+      {R"({"n":"q\"b\\s\/n\nt\tu\u0041"})", 0, Value(std::string("q\"b\\s/n\nt\tuA"))},
+      {R"({"n":"\u00e9\u062a\ud83d\ude00"})", 0, Value(std::string("\u00e9\u062a\U0001F600"))},
+      {R"({"n":"raw \u062a and ت"})", 0, Value(std::string("raw \u062a and \u062a"))},
+      {R"({"n":"k","k":-2147483648})", 1, Value(int32_t{-2147483648})},
+      {R"({"n":"k","k":"17"})", 1, Value(int32_t{17})},
+      {R"({"n":"f","f":-1.5e2})", 2, Value(-150.0)},
+      {R"({"n":"f","f":0.1})", 2, Value(0.1)},
+      {R"({"n":"f","f":3})", 2, Value(3.0)},
+      {R"({"n":"m","m":12.25})", 3, Value(mdb::Currency{122500})},
+      {R"({"n":"m","m":-0.0001})", 3, Value(mdb::Currency{-1})},
+      {R"({"n":"m","m":"922337203685477.5807"})", 3, Value(mdb::Currency{INT64_MAX})},
+      {R"({"n":"d","d":null})", 4, Value()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(t.inserted(c.line, c.column), c.expected) << c.line;
+}
+
+TEST(WriteCommands, BadJsonOrAValueTheColumnCannotTakeWritesNothing) {
+  JsonTable t;
+  auto before = mdb::write::testing::fileBytes(t.file);
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"n":"\ud800"})", "malformed JSON"},        // a lone high surrogate
+      {R"({"n":"\udc00x"})", "malformed JSON"},       // a lone low surrogate
+      {R"({"n":"\u12"})", "malformed JSON"},          // a short \u escape
+      {R"({"n":"\q"})", "malformed JSON"},            // an unknown escape
+      {"{\"n\":\"tab\there\"}", "malformed JSON"},    // a raw control character
+      {R"({"k":01})", "malformed JSON"},              // a leading zero
+      {R"({"k":1.})", "malformed JSON"},
+      {R"({"k":.5})", "malformed JSON"},
+      {R"({"n":"x"} {"n":"y"})", "malformed JSON"},   // text after the value
+      {R"({"n":"x",})", "malformed JSON"},
+      {R"([{"n":"x"}])", "not a JSON object"},
+      {R"("n")", "not a JSON object"},
+      {R"({"k":1.5})", "whole number"},
+      {R"({"k":1e2})", "whole number"},
+      {R"({"k":2147483648})", "out of range"},
+      {R"({"k":99999999999999999999})", "whole number"},  // past 64 bits: a double
+      {R"({"k":true})", "whole number"},
+      {R"({"n":["x"]})", "single value"},
+      {R"({"n":{"x":1}})", "single value"},
+      {R"({"m":1e-5})", "at most 4 decimals"},
+      {R"({"m":"1e2"})", "at most 4 decimals"},
+      {R"({"f":"x"})", "expected a number"},
+  };
+  for (const auto& c : cases) {
+    Outcome o = tool({"insert", t.file, "t"}, std::string("{\"n\":\"ok\"}\n") + c.line + "\n");
+    EXPECT_EQ(o.status, 1) << c.line;
+    EXPECT_NE(o.err.find("line 2: "), std::string::npos) << c.line << ": " << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << c.line << ": " << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  }
+  // A schema that is not JSON, or not the shape of one, fails the same way.
+  const std::pair<const char*, const char*> schemas[] = {
+      {R"({"name": "u", "columns": [)", "malformed JSON"},
+      {R"(["u"])", "needs \"name\" and \"columns\""},
+      {R"({"name": "u", "columns": [7]})", "every column needs"},
+      {R"({"name": "u", "columns": [{"name": "a", "type": "float"}]})", "unknown column type float"},
+  };
+  for (const auto& [text, message] : schemas) {
+    std::string schema = t.dir.dir() + "/bad.json";
+    std::ofstream(schema) << text;
+    Outcome o = tool({"create-table", t.file, schema});
+    EXPECT_EQ(o.status, 1) << text;
+    EXPECT_NE(o.err.find(message), std::string::npos) << text << ": " << o.err;
+  }
+  EXPECT_EQ(mdb::write::testing::fileBytes(t.file), before);
+}
+
+// Dates as Jet counts them: days from 1899-12-30, the time of day as the fraction.
+TEST(WriteCommands, DatesBecomeJetDayNumbers) {
+  JsonTable t;
+  const std::pair<const char*, double> cases[] = {
+      {"1899-12-30", 0.0},
+      {"1899-12-31 06:00:00", 1.25},
+      {"1899-12-29 12:00:00", -1.5},   // before day zero the time still counts away from zero
+      {"1900-02-28", 60.0},
+      {"1900-03-01", 61.0},            // 1900 was not a leap year
+      {"2000-02-29", 36585.0},         // 2000 was
+      {"2024-03-12", 45363.0},
+      {"2024-02-30", 45352.0},         // a day past the month's end runs on into March
+      {"100-01-01", -657434.0},
+      {"9999-12-31 23:59:59", 2958465.0 + 86399.0 / 86400.0},
+  };
+  for (const auto& [text, days] : cases) {
+    mdb::Value v = t.inserted(std::string(R"({"n":"d","d":")") + text + "\"}", 4);
+    ASSERT_TRUE(std::holds_alternative<mdb::DateTime>(v)) << text;
+    EXPECT_EQ(std::get<mdb::DateTime>(v).days, days) << text;
+  }
+  for (const char* bad : {"2024-13-01", "2024-00-10", "2024-01-32", "2024-01-01 24:00:00", "2024-01-01 10:60:00",
+                          "2024-01", "40000-01-01"}) {
+    Outcome o = tool({"insert", t.file, "t"}, std::string(R"({"d":")") + bad + "\"}\n");
+    EXPECT_EQ(o.status, 1) << bad;
+    EXPECT_NE(o.err.find("expected YYYY-MM-DD"), std::string::npos) << bad << ": " << o.err;
+  }
+}
+
 }  // namespace
 }  // namespace mdbtool

@@ -1,11 +1,16 @@
 #include "write_commands.h"
 
+#include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "mdb/write/database_creator.h"
 #include "mdb/write/database_writer.h"
@@ -39,152 +44,49 @@ int problem(std::ostream& err, const std::string& message) {
   return kProblem;
 }
 
-// A small JSON reader: enough for schemas and the rows `export --format jsonl` prints.
-struct Json {
-  enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;
-  bool boolean = false;
-  std::string text;  // a number's literal text, or a string's UTF-8
-  std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
-  const Json* get(const std::string& key) const {
-    for (const auto& [k, v] : members)
-      if (k == key) return &v;
-    return nullptr;
-  }
-};
+using Json = nlohmann::ordered_json;  // ordered: members are read, and reported, in file order
 
-class JsonParser {
- public:
-  explicit JsonParser(const std::string& s) : s_(s) {}
-  bool parse(Json& out, std::string& error) {
-    if (!value(out)) {
-      error = error_.empty() ? "malformed JSON" : error_;
-      return false;
-    }
-    skip();
-    if (i_ != s_.size()) {
-      error = "unexpected text after the JSON value";
-      return false;
-    }
+// Parses one JSON document; on failure says where, in one line.
+bool parseJson(const std::string& text, Json& out, std::string& error) {
+  try {
+    out = Json::parse(text);
     return true;
+  } catch (const Json::parse_error& e) {
+    error = "malformed JSON at byte " + std::to_string(e.byte);
+    return false;
   }
+}
 
- private:
-  void skip() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
+// A JSON number or string as the text a column's type is read from. JSON numbers that are not
+// whole pass through a double: exact decimals (Currency, Numeric) are written as strings, as
+// `export --format jsonl` prints them.
+std::string scalarText(const Json& j) {
+  if (j.is_string()) return j.get_ref<const std::string&>();
+  if (j.is_boolean()) return j.get<bool>() ? "true" : "false";
+  if (j.is_number_unsigned()) return std::to_string(j.get<uint64_t>());
+  if (j.is_number_integer()) return std::to_string(j.get<int64_t>());
+  if (j.is_number_float()) {
+    char buf[400];  // the longest double in fixed notation is 309 digits and a sign
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, j.get<double>(), std::chars_format::fixed);
+    return ec == std::errc() ? std::string(buf, end) : std::string();
   }
-  bool literal(const char* word) {
-    size_t n = std::char_traits<char>::length(word);
-    if (s_.compare(i_, n, word) != 0) return false;
-    i_ += n;
-    return true;
-  }
-  bool string(std::string& out) {
-    if (i_ >= s_.size() || s_[i_] != '"') return false;
-    ++i_;
-    std::u16string pending;
-    auto flush = [&] {
-      if (!pending.empty()) out += mdb::write::utf16ToUtf8(pending);
-      pending.clear();
-    };
-    while (i_ < s_.size() && s_[i_] != '"') {
-      char c = s_[i_++];
-      if (c != '\\') {
-        flush();
-        out.push_back(c);
-        continue;
-      }
-      if (i_ >= s_.size()) return false;
-      char e = s_[i_++];
-      switch (e) {
-        case '"': flush(); out.push_back('"'); break;
-        case '\\': flush(); out.push_back('\\'); break;
-        case '/': flush(); out.push_back('/'); break;
-        case 'b': flush(); out.push_back('\b'); break;
-        case 'f': flush(); out.push_back('\f'); break;
-        case 'n': flush(); out.push_back('\n'); break;
-        case 'r': flush(); out.push_back('\r'); break;
-        case 't': flush(); out.push_back('\t'); break;
-        case 'u': {
-          if (i_ + 4 > s_.size()) return false;
-          char16_t u = static_cast<char16_t>(std::strtoul(s_.substr(i_, 4).c_str(), nullptr, 16));
-          i_ += 4;
-          pending.push_back(u);  // surrogate pairs are joined when flushed
-          break;
-        }
-        default: return false;
-      }
-    }
-    flush();
-    if (i_ >= s_.size()) return false;
-    ++i_;
-    return true;
-  }
-  bool value(Json& out) {
-    skip();
-    if (i_ >= s_.size()) return false;
-    char c = s_[i_];
-    if (c == '{') {
-      ++i_;
-      out.kind = Json::Kind::Object;
-      skip();
-      if (i_ < s_.size() && s_[i_] == '}') return ++i_, true;
-      while (true) {
-        skip();
-        std::string key;
-        if (!string(key)) return false;
-        skip();
-        if (i_ >= s_.size() || s_[i_++] != ':') return false;
-        Json v;
-        if (!value(v)) return false;
-        out.members.emplace_back(std::move(key), std::move(v));
-        skip();
-        if (i_ < s_.size() && s_[i_] == ',') {
-          ++i_;
-          continue;
-        }
-        if (i_ < s_.size() && s_[i_] == '}') return ++i_, true;
-        return false;
-      }
-    }
-    if (c == '[') {
-      ++i_;
-      out.kind = Json::Kind::Array;
-      skip();
-      if (i_ < s_.size() && s_[i_] == ']') return ++i_, true;
-      while (true) {
-        Json v;
-        if (!value(v)) return false;
-        out.items.push_back(std::move(v));
-        skip();
-        if (i_ < s_.size() && s_[i_] == ',') {
-          ++i_;
-          continue;
-        }
-        if (i_ < s_.size() && s_[i_] == ']') return ++i_, true;
-        return false;
-      }
-    }
-    if (c == '"') {
-      out.kind = Json::Kind::String;
-      return string(out.text);
-    }
-    if (literal("true")) return out.kind = Json::Kind::Bool, out.boolean = true, true;
-    if (literal("false")) return out.kind = Json::Kind::Bool, out.boolean = false, true;
-    if (literal("null")) return out.kind = Json::Kind::Null, true;
-    size_t start = i_;
-    while (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || s_[i_] == '-' || s_[i_] == '+' ||
-                              s_[i_] == '.' || s_[i_] == 'e' || s_[i_] == 'E'))
-      ++i_;
-    if (i_ == start) return false;
-    out.kind = Json::Kind::Number;
-    out.text = s_.substr(start, i_ - start);
-    return true;
-  }
-  const std::string& s_;
-  size_t i_ = 0;
-  std::string error_;
-};
+  return std::string();
+}
+
+// A schema's whole-number setting, given as a number or as a numeral in a string.
+int wholeNumber(const Json& j) {
+  if (j.is_number()) return static_cast<int>(j.get<double>());
+  if (j.is_string()) return std::atoi(j.get_ref<const std::string&>().c_str());
+  return 0;
+}
+
+bool isTrue(const Json* j) { return j && j->is_boolean() && j->get<bool>(); }
+
+const Json* member(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
 
 // --- values as text, read as the column's type ---------------------------------------------
 
@@ -209,22 +111,18 @@ bool parseDecimal(const std::string& s, bool& negative, unsigned __int128& magni
   return digits;
 }
 
-// Days since 1899-12-30 of a civil date (proleptic Gregorian).
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468 + 25569;  // 1970-01-01 is day 25569
-}
-
 bool parseDateTime(const std::string& s, double& days) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
   int n = std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &sec);
   if (n != 3 && n != 6) return false;
   if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59) return false;
-  double whole = static_cast<double>(daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)));
+  using namespace std::chrono;
+  if (y < static_cast<int>(year::min()) || y > static_cast<int>(year::max())) return false;
+  const year civilYear{y};
+  // Jet counts days from 1899-12-30. A day past the month's end runs on into the next month.
+  constexpr sys_days kJetDayZero = year{1899} / December / 30;
+  const sys_days date = sys_days(civilYear / month{static_cast<unsigned>(mo)} / 1) + std::chrono::days{d - 1};
+  double whole = static_cast<double>((date - kJetDayZero).count());
   double fraction = (h * 3600 + mi * 60 + sec) / 86400.0;
   // Before 1899-12-30 the time of day still counts away from zero, as Jet stores it.
   days = whole < 0 ? whole - fraction : whole + fraction;
@@ -247,17 +145,19 @@ mdb::Result<Value> valueFor(const mdb::write::WritableColumn& c, const Json& j) 
     return mdb::Status::error(mdb::ErrorCode::InvalidArgument,
                               "column " + c.name + ": " + what);
   };
-  if (j.kind == Json::Kind::Null) return Value();
-  const std::string& t = j.text;
+  if (j.is_null()) return Value();
+  if (j.is_structured()) return bad("expected a single value, not a JSON array or object");
+  const std::string t = scalarText(j);
   switch (c.type) {
     case ColumnType::Boolean:
-      if (j.kind == Json::Kind::Bool) return Value(j.boolean);
+      if (j.is_boolean()) return Value(j.get<bool>());
       if (t == "true" || t == "1" || t == "yes") return Value(true);
       if (t == "false" || t == "0" || t == "no") return Value(false);
       return bad("expected true or false, got " + t);
     case ColumnType::Byte:
     case ColumnType::Integer:
     case ColumnType::Long: {
+      if (j.is_number_float()) return bad("expected a whole number, got " + t);
       char* end = nullptr;
       long long v = std::strtoll(t.c_str(), &end, 10);
       if (t.empty() || *end) return bad("expected a whole number, got " + t);
@@ -314,13 +214,6 @@ mdb::Result<Value> valueFor(const mdb::write::WritableColumn& c, const Json& j) 
   }
 }
 
-Json textJson(const std::string& s) {
-  Json j;
-  j.kind = Json::Kind::String;
-  j.text = s;
-  return j;
-}
-
 const mdb::write::WritableColumn* findColumn(const std::vector<mdb::write::WritableColumn>& cols, const std::string& name) {
   for (const auto& c : cols)
     if (c.name.size() == name.size() &&
@@ -372,33 +265,34 @@ int createTable(const std::vector<std::string>& a, std::ostream& out, std::ostre
   std::string text = ss.str();
   Json schema;
   std::string jsonError;
-  if (!JsonParser(text).parse(schema, jsonError)) return problem(err, a[2] + ": " + jsonError);
-  const Json* name = schema.get("name");
-  const Json* columns = schema.get("columns");
-  if (!name || name->kind != Json::Kind::String || !columns || columns->kind != Json::Kind::Array)
+  if (!parseJson(text, schema, jsonError)) return problem(err, a[2] + ": " + jsonError);
+  const Json* name = member(schema, "name");
+  const Json* columns = member(schema, "columns");
+  if (!name || !name->is_string() || !columns || !columns->is_array())
     return problem(err, a[2] + ": a schema needs \"name\" and \"columns\"");
   mdb::write::TableSpec layoutSpec;
-  layoutSpec.name = name->text;
-  for (const Json& c : columns->items) {
-    const Json* cn = c.get("name");
-    const Json* ct = c.get("type");
-    if (!cn || !ct || cn->kind != Json::Kind::String || ct->kind != Json::Kind::String)
+  layoutSpec.name = name->get<std::string>();
+  for (const Json& c : *columns) {
+    const Json* cn = member(c, "name");
+    const Json* ct = member(c, "type");
+    if (!cn || !ct || !cn->is_string() || !ct->is_string())
       return problem(err, a[2] + ": every column needs \"name\" and \"type\"");
-    auto type = typeNamed(ct->text);
-    if (!type) return problem(err, a[2] + ": column " + cn->text + ": " + type.status().message());
+    const std::string columnName = cn->get<std::string>();
+    auto type = typeNamed(ct->get<std::string>());
+    if (!type) return problem(err, a[2] + ": column " + columnName + ": " + type.status().message());
     mdb::write::ColumnSpec col;
-    col.name = cn->text;
+    col.name = columnName;
     col.type = *type;
-    if (const Json* s = c.get("size")) col.size = static_cast<uint16_t>(std::atoi(s->text.c_str()));
-    if (const Json* s = c.get("autonumber")) col.autoNumber = s->kind == Json::Kind::Bool && s->boolean;
-    if (const Json* s = c.get("required")) col.required = s->kind == Json::Kind::Bool && s->boolean;
-    if (const Json* s = c.get("precision")) col.precision = static_cast<uint8_t>(std::atoi(s->text.c_str()));
-    if (const Json* s = c.get("scale")) col.scale = static_cast<uint8_t>(std::atoi(s->text.c_str()));
-    if (const Json* d = c.get("default")) {
-      if (d->kind == Json::Kind::String) col.defaultValue = Value(d->text);
-      else if (d->kind == Json::Kind::Bool) col.defaultValue = Value(d->boolean);
-      else if (d->kind == Json::Kind::Number) {
-        double v = std::strtod(d->text.c_str(), nullptr);
+    if (const Json* s = member(c, "size")) col.size = static_cast<uint16_t>(wholeNumber(*s));
+    if (const Json* s = member(c, "autonumber")) col.autoNumber = isTrue(s);
+    if (const Json* s = member(c, "required")) col.required = isTrue(s);
+    if (const Json* s = member(c, "precision")) col.precision = static_cast<uint8_t>(wholeNumber(*s));
+    if (const Json* s = member(c, "scale")) col.scale = static_cast<uint8_t>(wholeNumber(*s));
+    if (const Json* d = member(c, "default")) {
+      if (d->is_string()) col.defaultValue = Value(d->get<std::string>());
+      else if (d->is_boolean()) col.defaultValue = Value(d->get<bool>());
+      else if (d->is_number()) {
+        double v = d->get<double>();
         if (v == std::floor(v) && std::fabs(v) < 2147483648.0) col.defaultValue = Value(static_cast<int32_t>(v));
         else col.defaultValue = Value(v);
       }
@@ -430,17 +324,15 @@ int insert(const std::vector<std::string>& a, std::istream& in, std::ostream& ou
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     Json row;
     std::string jsonError;
-    if (!JsonParser(line).parse(row, jsonError) || row.kind != Json::Kind::Object)
+    if (!parseJson(line, row, jsonError) || !row.is_object())
       return problem(err, "line " + std::to_string(lineNo) + ": " + (jsonError.empty() ? "not a JSON object" : jsonError) +
                               "; nothing written");
     mdb::write::FieldValues values;
-    for (const auto& [k, v] : row.members) {
+    for (const auto& [k, v] : row.items()) {
       const auto* c = findColumn(*cols, k);
       if (!c) return problem(err, "line " + std::to_string(lineNo) + ": table " + a[2] + " has no column " + k + "; nothing written");
-      if (c->autoNumber && v.kind == Json::Kind::Null) continue;
-      Json asText = v;
-      if (v.kind == Json::Kind::Number || v.kind == Json::Kind::String) asText.text = v.text;
-      auto value = valueFor(*c, asText);
+      if (c->autoNumber && v.is_null()) continue;
+      auto value = valueFor(*c, v);
       if (!value) return problem(err, "line " + std::to_string(lineNo) + ": " + value.status().message() + "; nothing written");
       values.emplace_back(c->name, *value);
     }
@@ -475,7 +367,7 @@ int readAssignments(const std::vector<std::string>& a, size_t from, const std::v
     std::string col = a[i].substr(0, eq);
     const auto* c = findColumn(cols, col);
     if (!c) return problem(err, "no column " + col);
-    auto v = valueFor(*c, textJson(a[i].substr(eq + 1)));
+    auto v = valueFor(*c, Json(a[i].substr(eq + 1)));
     if (!v) return problem(err, v.status().message());
     if (mode == Where) where.push_back(mdb::write::Condition{c->name, *v});
     else set.emplace_back(c->name, *v);
