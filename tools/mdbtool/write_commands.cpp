@@ -7,10 +7,11 @@
 #include <memory>
 #include <sstream>
 
+#include <unicode/unistr.h>
+
 #include "mdb/write/database_creator.h"
 #include "mdb/write/database_writer.h"
 #include "mdb/write/table_creator.h"
-#include "mdb/write/text_encoding.h"
 
 namespace mdbtool {
 
@@ -29,6 +30,14 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kProblem = 1;
 constexpr int kUsage = 2;
+
+// JSON's \u escapes are UTF-16 units; a pair makes one character, a lone half becomes U+FFFD.
+std::string utf8Of(const std::u16string& units) {
+  std::string out;
+  icu::UnicodeString(reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()))
+      .toUTF8String(out);
+  return out;
+}
 
 int usage(std::ostream& err, const std::string& why) {
   err << "mdbtool: " << why << "\n" << kWriteUsageText;
@@ -84,7 +93,7 @@ class JsonParser {
     ++i_;
     std::u16string pending;
     auto flush = [&] {
-      if (!pending.empty()) out += mdb::write::utf16ToUtf8(pending);
+      if (!pending.empty()) out += utf8Of(pending);
       pending.clear();
     };
     while (i_ < s_.size() && s_[i_] != '"') {
