@@ -1,11 +1,12 @@
-// The row and text codecs, away from any file. The first byte chooses the Jet version and one of
-// a few table layouts; the rest is used twice:
-//   - as stored bytes: decoded as a row by the reader (crack, every column, every value) and by
-//     the writer, and as Jet 4 / Jet 3 text by both sides. An error is a fine answer; a crash or
-//     undefined behaviour is not.
-//   - as a source of values: a row of values derived from the bytes is encoded by the writer and
-//     decoded again by the reader and the writer. What comes back must be what went in; a
-//     mismatch means one side writes what the other cannot read, and aborts (a finding).
+// The row, value and text codecs, away from any file. The first byte chooses the Jet version and
+// one of a few table layouts; the rest is used twice:
+//   - as stored bytes: decoded as a row both ways the engine reads rows (cracked in place, column
+//     by column, with every value; and copied out whole, as the writer reads a row it changes),
+//     and as Jet 4 / Jet 3 text, checked against a plain reference decoding. An error is a fine
+//     answer; a crash or undefined behaviour is not.
+//   - as a source of values: a row of values derived from the bytes is encoded and decoded again
+//     both ways. What comes back must be what went in; a mismatch means the engine writes what
+//     it cannot read back, and aborts (a finding).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,19 +20,18 @@
 #include "mdb/column_sizes.h"
 #include "mdb/file_backend.h"
 #include "mdb/internal/database_state.h"
-#include "mdb/internal/row_layout.h"
+#include "mdb/internal/row_codec.h"
 #include "mdb/internal/text_codec.h"
 #include "mdb/internal/value_codec.h"
-#include "mdb/write/row_codec.h"
-#include "mdb/write/text_encoding.h"
-#include "mdb/write/value_codec.h"
+
+#include <unicode/ucnv.h>
 
 namespace {
 
 using mdb::ColumnType;
 using mdb::Value;
 
-// One column as both sides describe it.
+// One column of a layout.
 struct ColumnShape {
   ColumnType type;
   uint16_t number;
@@ -78,50 +78,40 @@ std::vector<ColumnShape> layoutShapes(int which, bool jet4) {
   }
 }
 
+// The table as the reader's definition holds it, and as the row codec takes it for whole rows.
 struct Layouts {
-  mdb::write::TableLayout writer;
   mdb::internal::TableDefinition reader;
+  mdb::internal::RowShape shape;
+  std::vector<mdb::internal::RowColumn> rowColumns;
 };
 
-Layouts makeLayouts(const std::vector<ColumnShape>& shapes) {
+Layouts makeLayouts(const std::vector<ColumnShape>& shapes, bool jet4) {
   Layouts l;
   uint16_t fixedOffset = 0, varIndex = 0, maxNumber = 0;
   for (const auto& s : shapes) {
     const bool fixed = isFixedType(s.type);
-    mdb::write::ColumnLayout w;
-    w.name = "c" + std::to_string(s.number);
-    w.type = static_cast<uint8_t>(s.type);
-    w.number = s.number;
-    w.length = fixed ? static_cast<uint16_t>(mdb::fixedValueSize(s.type)) : s.length;
-    w.flags = fixed ? 0x01 : 0x02;
-    w.extraFlags = s.compressed ? 0x01 : 0x00;
-    w.precision = s.precision;
-    w.scale = s.scale;
-    if (fixed && s.type != ColumnType::Boolean) {
-      w.fixedOffset = fixedOffset;
-      fixedOffset = static_cast<uint16_t>(fixedOffset + w.length);
-    }
-    if (!fixed) w.varIndex = varIndex++;
-    l.writer.columns.push_back(w);
-
     mdb::internal::ColumnLayout r;
-    r.info.name = w.name;
+    r.info.name = "c" + std::to_string(s.number);
     r.info.type = s.type;
     r.info.number = s.number;
-    r.info.length = w.length;
+    r.info.length = fixed ? static_cast<uint16_t>(mdb::fixedValueSize(s.type)) : s.length;
     r.info.fixedLength = fixed;
     r.info.compressedUnicode = s.compressed;
     r.info.precision = s.precision;
     r.info.scale = s.scale;
-    r.varIndex = w.varIndex;
-    r.fixedOffset = w.fixedOffset;
-    r.flags = w.flags;
-    r.extraFlags = w.extraFlags;
+    if (fixed && s.type != ColumnType::Boolean) {
+      r.fixedOffset = fixedOffset;
+      fixedOffset = static_cast<uint16_t>(fixedOffset + r.info.length);
+    }
+    if (!fixed) r.varIndex = varIndex++;
+    r.flags = fixed ? 0x01 : 0x02;
+    r.extraFlags = s.compressed ? 0x01 : 0x00;
     l.reader.columns.push_back(r);
+    l.rowColumns.push_back(mdb::internal::rowColumnOf(r));
     maxNumber = std::max<uint16_t>(maxNumber, static_cast<uint16_t>(s.number + 1));
   }
-  l.writer.maxColumns = maxNumber;
-  l.writer.varColumns = varIndex;
+  const auto& format = jet4 ? mdb::internal::JetFormat::jet4() : mdb::internal::JetFormat::jet3();
+  l.shape = {jet4, static_cast<uint32_t>(format.maxRowSize), maxNumber, varIndex, fixedOffset};
   l.reader.name = "fuzz";
   l.reader.maxColumns = maxNumber;
   l.reader.varColumns = varIndex;
@@ -258,10 +248,52 @@ bool sameBits(const Value& a, const Value& b) {
   return a == b;
 }
 
-// Stored bytes decoded by both sides; nothing is compared, only survived.
+std::string describe(const Value& v) { return mdb::internal::describeValue(v); }
+
+// Jet 4 text the plain way: every UTF-16 unit gathered first (compressed runs widened), then
+// the units as UTF-8. The codec goes straight to UTF-8 in one pass; both must agree.
+std::string referenceJet4Text(std::span<const uint8_t> b) {
+  std::u16string units;
+  if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    bool compressed = true;
+    for (size_t i = 2; i < b.size();) {
+      if (b[i] == 0x00) {
+        compressed = !compressed;
+        ++i;
+      } else if (compressed) {
+        units.push_back(b[i++]);
+      } else {
+        if (i + 1 >= b.size()) break;
+        units.push_back(static_cast<char16_t>(b[i] | (b[i + 1] << 8)));
+        i += 2;
+      }
+    }
+  } else {
+    for (size_t i = 0; i + 1 < b.size(); i += 2) units.push_back(static_cast<char16_t>(b[i] | (b[i + 1] << 8)));
+  }
+  return mdb::internal::utf16ToUtf8(units);
+}
+
+// Code page 1256 through ICU in one call over the whole text; the codec reads single-byte code
+// pages through a table it built from ICU one byte at a time.
+bool referenceCodePage1256(std::span<const uint8_t> b, std::string& out) {
+  UErrorCode err = U_ZERO_ERROR;
+  UConverter* conv = ucnv_open("windows-1256", &err);
+  if (U_FAILURE(err) || !conv) return false;
+  std::u16string units(b.size() * 2 + 2, u'\0');
+  int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
+                            reinterpret_cast<const char*>(b.data()), static_cast<int32_t>(b.size()), &err);
+  ucnv_close(conv);
+  if (U_FAILURE(err)) return false;
+  units.resize(static_cast<size_t>(n));
+  out = mdb::internal::utf16ToUtf8(units);
+  return true;
+}
+
+// Stored bytes decoded both ways; nothing is compared, only survived.
 void decodeStored(const Layouts& l, bool jet4, std::span<const uint8_t> bytes) {
   const auto& format = jet4 ? mdb::internal::JetFormat::jet4() : mdb::internal::JetFormat::jet3();
-  mdb::internal::RowLayout row;
+  mdb::internal::RowCodec row;
   const char* problem = nullptr;
   mdb::internal::ValueDecoder decoder(*database(jet4), "fuzz");
   if (row.crack(format, l.reader, mdb::internal::ByteView(bytes.data(), bytes.size()), problem)) {
@@ -274,41 +306,44 @@ void decodeStored(const Layouts& l, bool jet4, std::span<const uint8_t> bytes) {
       (void)mdb::internal::ValueDecoder::asDouble(c, cb, d);
     }
   }
-  const mdb::write::TextRules rules{jet4, 1256};
-  auto raw = mdb::write::decodeRow(mdb::write::JetLayout::forVersion(jet4), l.writer, bytes);
+  const auto codec = mdb::internal::ValueCodec::forDatabase(jet4, 1256);
+  auto raw = mdb::internal::RowCodec::decode(l.shape, l.rowColumns, bytes);
   if (raw) {
-    for (size_t i = 0; i < l.writer.columns.size() && i < raw->size(); ++i) {
+    for (size_t i = 0; i < l.reader.columns.size() && i < raw->size(); ++i) {
       const auto& field = (*raw)[i];
-      if (field.isNull || l.writer.columns[i].isLongValue()) continue;
-      (void)mdb::write::decodeValue(l.writer.columns[i], field.bytes, rules);
+      const auto type = l.reader.columns[i].info.type;
+      if (field.isNull || type == ColumnType::Memo || type == ColumnType::Ole) continue;
+      Value v;
+      (void)codec.decode(mdb::internal::valueColumnOf(l.reader.columns[i].info),
+                         mdb::internal::ByteView(field.bytes.data(), field.bytes.size()), v);
     }
   }
 }
 
-// Arbitrary bytes as text: the reader and the writer must read Jet 4 text alike (the writer
-// compares what it reads back with what callers gave), and Jet 3 text alike in code page 1256.
+// Arbitrary bytes as text: Jet 4 text must read as the plain reference reads it (the writer
+// compares what it reads back with what callers gave), and Jet 3 text as ICU reads code page 1256.
 void decodeText(std::span<const uint8_t> bytes) {
-  std::string byReader;
-  mdb::internal::decodeJet4Text(bytes, byReader);
-  std::string byWriter = mdb::write::utf16ToUtf8(mdb::write::decodeJet4Text(bytes.data(), bytes.size()));
-  if (byReader != byWriter) finding("Jet 4 text reads differently", byReader + " | " + byWriter);
+  std::string byCodec;
+  mdb::internal::decodeJet4Text(bytes, byCodec);
+  std::string byReference = referenceJet4Text(bytes);
+  if (byCodec != byReference) finding("Jet 4 text reads differently", byCodec + " | " + byReference);
 
-  std::string jet3Reader;
-  database(false)->jet3Text->decode(bytes, jet3Reader);
-  auto jet3Writer = mdb::write::decodeCodePage(bytes.data(), bytes.size(), 1256);
-  if (jet3Writer && *jet3Writer != jet3Reader) finding("Jet 3 text reads differently", jet3Reader + " | " + *jet3Writer);
+  std::string jet3Codec;
+  database(false)->jet3Text->decode(bytes, jet3Codec);
+  std::string jet3Reference;
+  if (referenceCodePage1256(bytes, jet3Reference) && jet3Reference != jet3Codec)
+    finding("Jet 3 text reads differently", jet3Codec + " | " + jet3Reference);
 }
 
 void roundTrip(const std::vector<ColumnShape>& shapes, const Layouts& l, bool jet4, ByteSource& in) {
-  const mdb::write::TextRules rules{jet4, 1256};
-  const auto& jl = mdb::write::JetLayout::forVersion(jet4);
+  const auto codec = mdb::internal::ValueCodec::forDatabase(jet4, 1256);
   std::vector<Value> values;
-  mdb::write::RawRow raw(shapes.size());
+  mdb::internal::RawRow raw(shapes.size());
   for (size_t i = 0; i < shapes.size(); ++i) {
     Value v = valueFor(shapes[i], jet4, in);
     if (!mdb::isNull(v)) {
-      auto bytes = mdb::write::encodeValue(l.writer.columns[i], v, rules);
-      // The writer may refuse (a character code page 1256 lacks, text too long); the column is
+      auto bytes = codec.encode(mdb::internal::valueColumnOf(l.reader.columns[i].info), v);
+      // The codec may refuse (a character code page 1256 lacks, text too long); the column is
       // then left null, as a caller would have to.
       if (!bytes) v = std::monostate{};
       else raw[i] = {false, std::move(*bytes)};
@@ -321,40 +356,42 @@ void roundTrip(const std::vector<ColumnShape>& shapes, const Layouts& l, bool je
   }
   size_t padTo = 0;
   if (in.u8() & 1) padTo = in.u8();  // a rewrite in place asks for a row of a given size
-  auto row = mdb::write::encodeRow(jl, l.writer, raw, padTo);
+  auto row = mdb::internal::RowCodec::encode(l.shape, l.rowColumns, raw, padTo);
   if (!row) return;  // too long for a row, or padding smaller than the row: refused, fine
   if (padTo > 0 && row->size() != padTo) finding("padded row has the wrong size", std::to_string(row->size()));
 
-  // The writer's own reading gives back the stored bytes.
-  auto back = mdb::write::decodeRow(jl, l.writer, *row);
-  if (!back) finding("writer cannot read its own row", back.status().message());
+  // Copied out whole, the row gives back the stored bytes.
+  auto back = mdb::internal::RowCodec::decode(l.shape, l.rowColumns, *row);
+  if (!back) finding("the codec cannot read its own row", back.status().message());
   for (size_t i = 0; i < raw.size(); ++i) {
     if (shapes[i].type == ColumnType::Boolean) continue;
     if ((*back)[i].isNull != raw[i].isNull || (!raw[i].isNull && (*back)[i].bytes != raw[i].bytes))
-      finding("writer's row codec changed a column", l.writer.columns[i].name);
+      finding("the row codec changed a column", l.reader.columns[i].info.name);
   }
 
-  // The reader gives back the values.
+  // Cracked in place, it gives back the values.
   const auto& format = jet4 ? mdb::internal::JetFormat::jet4() : mdb::internal::JetFormat::jet3();
-  mdb::internal::RowLayout crack;
+  mdb::internal::RowCodec crack;
   const char* problem = "";
   if (!crack.crack(format, l.reader, mdb::internal::ByteView(row->data(), row->size()), problem))
-    finding("reader cannot crack the writer's row", problem);
+    finding("cannot crack the encoded row", problem);
   mdb::internal::ValueDecoder decoder(*database(jet4), "fuzz");
   for (size_t i = 0; i < shapes.size(); ++i) {
     mdb::internal::ColumnBytes cb;
     if (!crack.column(l.reader.columns[i], cb, problem)) finding("reader cannot find a column", problem);
     Value got;
     auto st = decoder.decode(l.reader.columns[i], cb, got);
-    if (!st.isOk()) finding("reader refuses the writer's value", st.message());
+    if (!st.isOk()) finding("the decoder refuses an encoded value", st.message());
     if (!sameBits(got, values[i]))
       finding("value changed on the way through the file",
-              l.writer.columns[i].name + ": wrote " + mdb::write::describeValue(values[i]) + ", read " +
-                  mdb::write::describeValue(got));
-    // And the writer reads its own value bytes back to the same value (it compares with them).
+              l.reader.columns[i].info.name + ": wrote " + describe(values[i]) + ", read " + describe(got));
+    // And the value bytes alone decode to the same value (the writer compares with them).
     if (!raw[i].isNull && shapes[i].type != ColumnType::Boolean) {
-      auto w = mdb::write::decodeValue(l.writer.columns[i], raw[i].bytes, rules);
-      if (!w || !sameBits(*w, values[i])) finding("writer reads its own value differently", l.writer.columns[i].name);
+      Value w;
+      auto wst = codec.decode(mdb::internal::valueColumnOf(l.reader.columns[i].info),
+                              mdb::internal::ByteView(raw[i].bytes.data(), raw[i].bytes.size()), w);
+      if (!wst.isOk() || !sameBits(w, values[i]))
+        finding("the codec reads its own value bytes differently", l.reader.columns[i].info.name);
     }
   }
 }
@@ -366,7 +403,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool jet4 = data[0] & 1;
   const int which = (data[0] >> 1) & 3;
   const auto shapes = layoutShapes(which, jet4);
-  const Layouts layouts = makeLayouts(shapes);
+  const Layouts layouts = makeLayouts(shapes, jet4);
   std::span<const uint8_t> rest(data + 1, size - 1);
 
   decodeStored(layouts, jet4, rest);

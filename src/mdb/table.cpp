@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "mdb/internal/row_filter.h"
-#include "mdb/internal/row_reader.h"
+#include "mdb/internal/table_walk.h"
 
 namespace mdb {
 
@@ -63,9 +63,9 @@ Status Table::scan(const PreparedRead& read, const std::function<bool(const Row&
                                                          ": read prepared for another table");
   const JetFormat& format = channel.format();
   const TableDefinition& def = c.table->definition;
-  RowReader reader(*state_);
+  TableWalk reader(*state_);
   ValueDecoder decoder(*state_->database, "table " + name());
-  RowLayout layout;
+  RowCodec layout;
   FilterScratch scratch;
   Row row;
   row.values.resize(c.projection.size());
@@ -131,7 +131,7 @@ Result<std::vector<Row>> Table::read(const ReadRequest& request) const {
 }
 
 Result<uint64_t> Table::countRows() const {
-  RowReader reader(*state_);
+  TableWalk reader(*state_);
   uint64_t n = 0;
   MDB_TRY(reader.forEachRow([&](RowId, ByteView) {
     ++n;
@@ -141,12 +141,12 @@ Result<uint64_t> Table::countRows() const {
 }
 
 Result<Row> Table::readRow(RowId id) const {
-  RowReader reader(*state_);
+  TableWalk reader(*state_);
   auto bytes = reader.rowAt(id);
   if (!bytes) return bytes.status();
   const PageChannel& channel = *state_->database->channel;
   std::string where = reader.where(id.page) + " row " + std::to_string(id.slot);
-  RowLayout layout;
+  RowCodec layout;
   const char* problem = nullptr;
   if (!layout.crack(channel.format(), state_->definition, *bytes, problem)) return channel.corrupt(where, problem);
   ValueDecoder decoder(*state_->database, where);

@@ -49,7 +49,8 @@ TEST(Jet3Text, EncodesBackAndRefusesWhatTheCodePageCannotHold) {
   ASSERT_TRUE(arabic);
   auto bytes = (*arabic)->encode("محمد Ali 12");
   ASSERT_TRUE(bytes) << bytes.status().message();
-  EXPECT_EQ(*bytes, std::string("\xE3\xCD\xE3\xCF Ali 12"));
+  const std::string expected = "\xE3\xCD\xE3\xCF Ali 12";
+  EXPECT_EQ(*bytes, std::vector<uint8_t>(expected.begin(), expected.end()));
   auto western = CodePageText::forCodePage(1252);
   ASSERT_TRUE(western);
   auto refused = (*western)->encode("أحمد");

@@ -7,7 +7,7 @@
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/database_writer.h"
 #include "mdb/write/header_facts.h"
-#include "mdb/write/row_codec.h"
+#include "mdb/write/codec_inputs.h"
 #include "mdb/write/table_scan.h"
 #include "write_test_support.h"
 
@@ -128,7 +128,7 @@ TEST(RowCodec, AccessRowsReEncodeByteForByte) {
       const JetLayout& L = JetLayout::forVersion(facts->jet4);
       PageTransaction pages(file, L);
       PageAllocator allocator(pages);
-      auto catalog = readCatalog(pages, allocator, TextRules{facts->jet4, facts->codePage});
+      auto catalog = readCatalog(pages, allocator, ValueCodec::forDatabase(facts->jet4, facts->codePage));
       ASSERT_TRUE(catalog.isOk()) << entry.path() << ": " << catalog.status().message();
       for (const auto& e : *catalog) {
         if (e.type != kObjectTypeTable || e.id <= 0 || e.id >= 0x01000000) continue;

@@ -15,7 +15,6 @@
 #include "mdb/write/database_creator.h"
 #include "mdb/write/database_writer.h"
 #include "mdb/write/table_creator.h"
-#include "mdb/write/text_encoding.h"
 
 namespace mdbtool {
 

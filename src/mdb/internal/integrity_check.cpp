@@ -4,7 +4,7 @@
 #include <set>
 
 #include "mdb/internal/catalog.h"
-#include "mdb/internal/row_reader.h"
+#include "mdb/internal/table_walk.h"
 #include "mdb/internal/usage_map.h"
 #include "mdb/internal/value_codec.h"
 
@@ -139,9 +139,9 @@ Result<CheckReport> checkIntegrity(const std::shared_ptr<DatabaseState>& databas
     }
 
     // Every live row decodes, every long value is whole, and the count matches the definition.
-    RowReader reader(**state);
+    TableWalk reader(**state);
     ValueDecoder decoder(*database, owner);
-    RowLayout layout;
+    RowCodec layout;
     uint64_t live = 0;
     Status walk = reader.forEachRow([&](mdb::RowId id, ByteView bytes) {
       ++live;

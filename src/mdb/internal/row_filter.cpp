@@ -319,7 +319,7 @@ Result<bool> oneOfMatches(const CompiledOneOf& group, const ColumnLayout& col, c
 
 }  // namespace
 
-Result<bool> rowMatches(const PreparedRead::Compiled& read, const RowLayout& row, ValueDecoder& decoder,
+Result<bool> rowMatches(const PreparedRead::Compiled& read, const RowCodec& row, ValueDecoder& decoder,
                         FilterScratch& scratch, const PageChannel& channel, const std::string& tableWhere,
                         uint16_t slot) {
   auto where = [&] { return tableWhere + " row " + std::to_string(slot); };

@@ -12,7 +12,7 @@
 
 #include "mdb/internal/byte_string_set.h"
 #include "mdb/internal/database_state.h"
-#include "mdb/internal/row_layout.h"
+#include "mdb/internal/row_codec.h"
 #include "mdb/internal/value_codec.h"
 #include "mdb/table.h"
 
@@ -87,7 +87,7 @@ struct FilterScratch {
 
 // True when every condition and every one-of condition holds for the cracked row. `where` names the table and page; the row
 // number is added to a message only when there is one to give.
-Result<bool> rowMatches(const PreparedRead::Compiled& read, const RowLayout& row, ValueDecoder& decoder,
+Result<bool> rowMatches(const PreparedRead::Compiled& read, const RowCodec& row, ValueDecoder& decoder,
                         FilterScratch& scratch, const PageChannel& channel, const std::string& where, uint16_t slot);
 
 }  // namespace mdb::internal

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include <unicode/ucnv.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <cstdio>
 
 namespace mdb::internal {
 
@@ -99,33 +103,51 @@ void decodeJet4Text(std::span<const uint8_t> bytes, std::string& out) {
   appendUcs2(p, n, out);
 }
 
-std::u16string utf8ToUtf16(std::string_view s) {
+std::string utf16ToUtf8(std::u16string_view units) {
+  std::string out;
+  out.reserve(units.size() * 2);
+  appendUtf16AsUtf8(std::span<const char16_t>(units.data(), units.size()), out);
+  return out;
+}
+
+std::vector<uint8_t> encodeJet4Text(std::u16string_view text, bool compressAllowed) {
+  std::vector<uint8_t> out;
+  bool compress = compressAllowed && text.size() >= 3 && text.size() <= 1024;
+  for (char16_t c : text)
+    if (c < 0x0001 || c > 0x00FF) compress = false;
+  if (compress) {
+    out.reserve(text.size() + 2);
+    out.push_back(0xFF);
+    out.push_back(0xFE);
+    for (char16_t c : text) out.push_back(static_cast<uint8_t>(c));
+    return out;
+  }
+  out.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    out.push_back(static_cast<uint8_t>(c));
+    out.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return out;
+}
+
+std::u16string utf8ToUtf16(std::string_view utf8, bool* valid) {
   std::u16string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    uint8_t c = static_cast<uint8_t>(s[i]);
-    uint32_t cp = 0xFFFD;
-    size_t len = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
-      cp = (c & 0x1F) << 6 | (s[i + 1] & 0x3F);
-      len = 2;
-    } else if ((c & 0xF0) == 0xE0 && i + 2 < s.size()) {
-      cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
-      len = 3;
-    } else if ((c & 0xF8) == 0xF0 && i + 3 < s.size()) {
-      cp = (c & 0x07) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F);
-      len = 4;
+  out.reserve(utf8.size());
+  if (valid) *valid = true;
+  int32_t i = 0;
+  const int32_t n = static_cast<int32_t>(utf8.size());
+  while (i < n) {
+    UChar32 c;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(utf8.data()), i, n, c);
+    if (c < 0) {
+      if (valid) *valid = false;
+      c = 0xFFFD;
     }
-    i += len;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    if (c > 0xFFFF) {
+      out.push_back(static_cast<char16_t>(U16_LEAD(c)));
+      out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      out.push_back(static_cast<char16_t>(c));
     }
   }
   return out;
@@ -220,21 +242,52 @@ void CodePageText::decode(std::span<const uint8_t> bytes, std::string& out) cons
   appendUtf16AsUtf8(std::span<const char16_t>(reinterpret_cast<const char16_t*>(units.data()), size_t(n)), out);
 }
 
-Result<std::string> CodePageText::encode(std::string_view utf8) const {
+Result<std::vector<uint8_t>> CodePageText::encode(std::string_view utf8) const {
   IcuConverter conv;
   if (!openConverter(icuName_, conv))
     return Status::error(ErrorCode::Unsupported, "code page " + std::to_string(codePage_) + " is not known to ICU");
   UErrorCode err = U_ZERO_ERROR;
   ucnv_setFromUCallBack(conv.conv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-  std::u16string units = utf8ToUtf16(utf8);
-  std::string out(units.size() * 4 + 4, '\0');
+  bool valid = true;
+  std::u16string units = utf8ToUtf16(utf8, &valid);
+  if (!valid) return Status::error(ErrorCode::InvalidArgument, "text is not valid UTF-8");
+  std::vector<uint8_t> out(units.size() * 4 + 8);
   err = U_ZERO_ERROR;
-  int32_t n = ucnv_fromUChars(conv.conv, out.data(), static_cast<int32_t>(out.size()),
+  int32_t n = ucnv_fromUChars(conv.conv, reinterpret_cast<char*>(out.data()), static_cast<int32_t>(out.size()),
                               reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), &err);
-  if (U_FAILURE(err))
+  if (U_FAILURE(err)) {
+    // Find the first character the page cannot hold, to name it in the message.
+    for (size_t i = 0; i < units.size(); ++i) {
+      char tmp[8];
+      UErrorCode e2 = U_ZERO_ERROR;
+      ucnv_reset(conv.conv);
+      ucnv_fromUChars(conv.conv, tmp, sizeof tmp, reinterpret_cast<const UChar*>(&units[i]), 1, &e2);
+      if (U_FAILURE(e2)) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(units[i]));
+        return Status::error(ErrorCode::InvalidArgument, std::string("the character ") + hex +
+                                                             " cannot be stored in code page " +
+                                                             std::to_string(codePage_));
+      }
+    }
     return Status::error(ErrorCode::InvalidArgument,
-                         "text has a character that code page " + std::to_string(codePage_) + " cannot hold");
+                         "text cannot be stored in code page " + std::to_string(codePage_));
+  }
   out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+Result<std::vector<uint8_t>> encodeCodePage(std::string_view utf8, uint16_t codePage) {
+  auto text = CodePageText::forCodePage(codePage);
+  if (!text) return text.status();
+  return (*text)->encode(utf8);
+}
+
+Result<std::string> decodeCodePage(std::span<const uint8_t> bytes, uint16_t codePage) {
+  auto text = CodePageText::forCodePage(codePage);
+  if (!text) return text.status();
+  std::string out;
+  (*text)->decode(bytes, out);
   return out;
 }
 

@@ -1,5 +1,6 @@
-// Text as Jet stores it, to and from UTF-8.
-//   Jet 3: bytes in the database's code page (1252 Western, 1256 Arabic, any ICU knows).
+// Text as Jet stores it, to and from UTF-8; the one codec the reader and the writer share.
+//   Jet 3: bytes in the database's code page (1252 Western, 1256 Arabic, any ICU knows). Text
+//          the code page cannot hold is refused, never turned into question marks.
 //   Jet 4: UCS-2 little-endian, or "compressed": FF FE, then one byte per character, with each
 //          0x00 byte switching between one-byte and two-byte characters.
 #pragma once
@@ -9,6 +10,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "mdb/status.h"
 
@@ -22,8 +25,9 @@ class CodePageText {
   uint16_t codePage() const { return codePage_; }
   // Appends the UTF-8 form of bytes in this code page to out.
   void decode(std::span<const uint8_t> bytes, std::string& out) const;
-  // The code-page bytes of a UTF-8 text; InvalidArgument names the first character that has none.
-  Result<std::string> encode(std::string_view utf8) const;
+  // The code-page bytes of a UTF-8 text; InvalidArgument for text that is not UTF-8 or that
+  // has a character the page cannot hold (the message names the first such character).
+  Result<std::vector<uint8_t>> encode(std::string_view utf8) const;
 
  private:
   CodePageText() = default;
@@ -38,10 +42,20 @@ class CodePageText {
 void appendUtf16AsUtf8(std::span<const char16_t> units, std::string& out);
 void appendCodePointUtf8(uint32_t cp, std::string& out);
 
+std::string utf16ToUtf8(std::u16string_view units);
+
+// The same through the converter of a code page (for one-off names and probes); Unsupported
+// when ICU does not know the page.
+Result<std::vector<uint8_t>> encodeCodePage(std::string_view utf8, uint16_t codePage);
+Result<std::string> decodeCodePage(std::span<const uint8_t> bytes, uint16_t codePage);
+
 // Appends the UTF-8 of a Jet 4 text value (plain UCS-2 or compressed) to out.
 void decodeJet4Text(std::span<const uint8_t> bytes, std::string& out);
+// Jet 4 text value bytes. Compression is used only when the column allows it and every
+// character fits one byte (U+0001..U+00FF), so Arabic text is always stored plain.
+std::vector<uint8_t> encodeJet4Text(std::u16string_view text, bool compressAllowed);
 
-// UTF-8 to UTF-16 (invalid bytes become U+FFFD).
-std::u16string utf8ToUtf16(std::string_view utf8);
+// UTF-8 to UTF-16; each invalid sequence becomes U+FFFD and clears *valid when given.
+std::u16string utf8ToUtf16(std::string_view utf8, bool* valid = nullptr);
 
 }  // namespace mdb::internal

@@ -1,13 +1,12 @@
 #include "mdb/write/catalog_rows.h"
 
 #include "mdb/write/long_value.h"
-#include "mdb/write/row_codec.h"
 #include "mdb/write/table_scan.h"
 
 namespace mdb::write {
 
-Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAllocator& allocator, const TextRules& rules) {
-  auto table = readTableLayout(pages, kCatalogPage, rules.codePage);
+Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAllocator& allocator, const ValueCodec& values) {
+  auto table = readTableLayout(pages, kCatalogPage, values.codePage());
   if (!table) return table.status();
   const ColumnLayout* id = table->column("Id");
   const ColumnLayout* parent = table->column("ParentId");
@@ -32,7 +31,7 @@ Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAlloca
       if (!c) return 0;
       const RawField& f = (*row)[indexOf(c)];
       if (f.isNull) return 0;
-      auto v = decodeValue(*c, f.bytes, rules);
+      auto v = decodeValue(values, *c, f.bytes);
       if (!v) return 0;
       if (auto p = std::get_if<int32_t>(&*v)) return *p;
       if (auto p = std::get_if<int16_t>(&*v)) return *p;
@@ -44,7 +43,7 @@ Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAlloca
     e.flags = static_cast<uint32_t>(num(flags));
     const RawField& n = (*row)[indexOf(name)];
     if (!n.isNull) {
-      auto v = decodeValue(*name, n.bytes, rules);
+      auto v = decodeValue(values, *name, n.bytes);
       if (v) e.name = std::get<std::string>(*v);
     }
     if (props && !(*row)[indexOf(props)].isNull) {

@@ -15,7 +15,7 @@
 #include "mdb/write/header_facts.h"
 #include "mdb/write/property_blob.h"
 #include "mdb/write/table_creator.h"
-#include "mdb/write/text_encoding.h"
+#include "mdb/internal/text_codec.h"
 
 namespace mdb::write {
 
@@ -147,7 +147,7 @@ std::vector<uint8_t> headerPage(const JetLayout& L, const NewDatabase& o, double
 Status createDatabase(const std::string& path, const NewDatabase& o) {
   const JetLayout& L = JetLayout::forVersion(o.jet4);
   if (!o.jet4) {
-    auto probe = encodeCodePage("MSysObjects", o.codePage);
+    auto probe = internal::encodeCodePage("MSysObjects", o.codePage);
     if (!probe) return Status::error(ErrorCode::InvalidArgument, path + ": " + probe.status().message());
   }
   struct stat st {};

@@ -11,7 +11,6 @@
 #include "mdb/write/journal_format.h"
 #include "mdb/internal/page_channel.h"
 #include "mdb/internal/text_codec.h"
-#include "mdb/write/row_codec.h"
 #include "mdb/write/transaction_view.h"
 
 namespace mdb::write {
@@ -105,7 +104,7 @@ Status DatabaseWriter::refuse(const std::string& table, const std::string& why) 
 
 Result<const std::vector<DatabaseWriter::TableRef>*> DatabaseWriter::catalog() {
   if (catalog_) return &*catalog_;
-  auto entries = readCatalog(*pages_, *allocator_, textRules());
+  auto entries = readCatalog(*pages_, *allocator_, valueCodec());
   if (!entries) return entries.status();
   std::vector<TableRef> refs;
   for (auto& e : *entries) {
@@ -224,11 +223,11 @@ Result<std::vector<Value>> DatabaseWriter::decodeFull(TableState& t, std::span<c
       auto content = readLongValue(*pages_, f.bytes);
       if (!content) return Status::error(content.status().code(), file_->name() + ": table " + t.name + ": column " +
                                                                       c.name + ": " + content.status().message());
-      auto v = decodeLongValue(c, *content, textRules());
+      auto v = decodeValue(valueCodec(), c, *content);
       if (!v) return v.status();
       out.push_back(std::move(*v));
     } else {
-      auto v = decodeValue(c, f.bytes, textRules());
+      auto v = decodeValue(valueCodec(), c, f.bytes);
       if (!v) return v.status();
       out.push_back(std::move(*v));
     }
@@ -257,7 +256,7 @@ Result<std::vector<std::vector<Value>>> DatabaseWriter::rows(std::string_view na
 
 Result<std::vector<uint8_t>> DatabaseWriter::encodeField(TableState& t, size_t i, const Value& v) {
   const ColumnLayout& c = t.layout.columns[i];
-  auto bytes = encodeValue(c, v, textRules());
+  auto bytes = encodeValue(valueCodec(), c, v);
   if (!bytes)
     return Status::error(bytes.status().code(), file_->name() + ": table " + t.name + ": " + bytes.status().message());
   if (!c.isLongValue()) return bytes;
@@ -338,7 +337,7 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
     else if (c.isAutoNumber()) v = Value(static_cast<int32_t>(autoNumber + 1));
     else if (t.defaults[i]) v = *t.defaults[i];
     if (c.isAutoNumber() && !isNull(v)) {
-      auto bytes = encodeValue(c, v, textRules());
+      auto bytes = encodeValue(valueCodec(), c, v);
       if (!bytes) return Status::error(bytes.status().code(), file_->name() + ": table " + t.name + ": " + bytes.status().message());
       int32_t n = static_cast<int32_t>(get32(bytes->data()));
       handedOut = n;
@@ -349,7 +348,7 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
       return Status::error(ErrorCode::InvalidArgument, file_->name() + ": table " + t.name + ": column " + c.name +
                                                            " is required and was left empty");
     if (!isNull(v)) {
-      auto check = encodeValue(c, v, textRules());
+      auto check = encodeValue(valueCodec(), c, v);
       if (!check) return Status::error(check.status().code(), file_->name() + ": table " + t.name + ": " + check.status().message());
     }
     finalValues[i] = std::move(v);
@@ -398,9 +397,9 @@ Result<bool> DatabaseWriter::matches(TableState& t, std::span<const uint8_t> byt
     if (c.isLongValue()) {
       auto content = readLongValue(*pages_, f.bytes);
       if (!content) return content.status();
-      have = decodeLongValue(c, *content, textRules());
+      have = decodeValue(valueCodec(), c, *content);
     } else {
-      have = decodeValue(c, f.bytes, textRules());
+      have = decodeValue(valueCodec(), c, f.bytes);
     }
     if (!have) return have.status();
     if (!sameValue(*have, want)) return false;
@@ -490,7 +489,7 @@ Result<std::vector<std::pair<size_t, Value>>> DatabaseWriter::checkedSets(TableS
       return Status::error(ErrorCode::InvalidArgument, file_->name() + ": table " + t.name + ": column " +
                                                            t.layout.columns[i].name + " is an AutoNumber and cannot be changed");
     if (isNull(v)) continue;
-    auto check = encodeValue(t.layout.columns[i], v, textRules());
+    auto check = encodeValue(valueCodec(), t.layout.columns[i], v);
     if (!check) return Status::error(check.status().code(), file_->name() + ": table " + t.name + ": " + check.status().message());
   }
   return sets;

@@ -28,10 +28,10 @@
 #include "mdb/write/property_blob.h"
 #include "mdb/write/relationship.h"
 #include "mdb/write/rollback_journal.h"
+#include "mdb/write/codec_inputs.h"
 #include "mdb/write/table_layout.h"
 #include "mdb/write/table_scan.h"
 #include "mdb/write/transaction_index_store.h"
-#include "mdb/write/value_codec.h"
 #include "mdb/write/write_lock.h"
 
 namespace mdb::write {
@@ -105,7 +105,7 @@ class DatabaseWriter {
   // For the table creator and checks: the engine-level pieces of this transaction.
   PageTransaction& pages() { return *pages_; }
   PageAllocator& allocator() { return *allocator_; }
-  TextRules textRules() const { return TextRules{facts_.jet4, facts_.codePage}; }
+  internal::ValueCodec valueCodec() const { return internal::ValueCodec::forDatabase(facts_.jet4, facts_.codePage); }
   // Forgets cached catalog knowledge (after a table was created in this transaction).
   void catalogChanged() {
     catalog_.reset();

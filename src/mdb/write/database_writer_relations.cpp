@@ -237,9 +237,9 @@ Status DatabaseWriter::checkParents(TableState& t, std::span<const Value> row, c
       }
       // The value as the column stores it (an int given for a Double column becomes a double).
       const ColumnLayout& col = t.layout.columns[c];
-      auto bytes = encodeValue(col, stored[c], textRules());
+      auto bytes = encodeValue(valueCodec(), col, stored[c]);
       if (!bytes) return Status::error(bytes.status().code(), file_->name() + ": table " + t.name + ": " + bytes.status().message());
-      auto v = decodeValue(col, *bytes, textRules());
+      auto v = decodeValue(valueCodec(), col, *bytes);
       if (!v) return v.status();
       stored[c] = std::move(*v);
     }
@@ -270,9 +270,9 @@ Result<std::vector<Value>> DatabaseWriter::applySets(TableState& t, std::vector<
       row[i] = isNull(v) && c.isBoolean() ? Value(false) : v;
       continue;
     }
-    auto bytes = encodeValue(c, v, textRules());
+    auto bytes = encodeValue(valueCodec(), c, v);
     if (!bytes) return Status::error(bytes.status().code(), file_->name() + ": table " + t.name + ": " + bytes.status().message());
-    auto stored = decodeValue(c, *bytes, textRules());
+    auto stored = decodeValue(valueCodec(), c, *bytes);
     if (!stored) return stored.status();
     row[i] = std::move(*stored);
   }

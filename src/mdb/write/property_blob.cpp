@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "mdb/write/jet_layout.h"
-#include "mdb/write/text_encoding.h"
+#include "mdb/internal/text_codec.h"
 
 namespace mdb::write {
 
@@ -17,16 +17,20 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 }
 
 Result<std::string> decodeName(const uint8_t* p, size_t n, bool jet4, uint16_t codePage) {
-  if (jet4) return utf16ToUtf8(decodeJet4Text(p, n));
-  return decodeCodePage(p, n, codePage);
+  if (jet4) {
+    std::string name;
+    internal::decodeJet4Text({p, n}, name);
+    return name;
+  }
+  return internal::decodeCodePage({p, n}, codePage);
 }
 
 Result<std::vector<uint8_t>> encodeName(const std::string& s, bool jet4, uint16_t codePage) {
   if (jet4) {
-    std::u16string u = utf8ToUtf16(s);
-    return encodeJet4Text(u, false);
+    std::u16string u = internal::utf8ToUtf16(s);
+    return internal::encodeJet4Text(u, false);
   }
-  return encodeCodePage(s, codePage);
+  return internal::encodeCodePage(s, codePage);
 }
 
 constexpr uint16_t kNameList = 0x80;

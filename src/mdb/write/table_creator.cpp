@@ -9,7 +9,7 @@
 #include "mdb/write/data_page.h"
 #include "mdb/write/database_writer.h"
 #include "mdb/write/property_blob.h"
-#include "mdb/write/text_encoding.h"
+#include "mdb/internal/text_codec.h"
 
 namespace mdb::write {
 
@@ -25,7 +25,7 @@ bool isFixedType(ColumnType t) { return fixedSize(t) != 0; }
 
 // Names compare as Access compares them for uniqueness here: ASCII letters without case.
 std::u16string foldAscii(const std::string& utf8) {
-  std::u16string s = utf8ToUtf16(utf8);
+  std::u16string s = internal::utf8ToUtf16(utf8);
   for (auto& ch : s)
     if (ch < 0x80) ch = static_cast<char16_t>(std::tolower(ch));
   return s;
@@ -113,12 +113,12 @@ Result<std::vector<uint8_t>> buildDefinition(const JetLayout& L, const TableLayo
   for (const auto& c : table.columns) {
     std::vector<uint8_t> name;
     if (L.jet4) {
-      name = encodeJet4Text(utf8ToUtf16(c.name), false);
+      name = internal::encodeJet4Text(internal::utf8ToUtf16(c.name), false);
       uint8_t len[2];
       put16(len, static_cast<uint16_t>(name.size()));
       t.insert(t.end(), len, len + 2);
     } else {
-      auto encoded = encodeCodePage(c.name, codePage);
+      auto encoded = internal::encodeCodePage(c.name, codePage);
       if (!encoded) return Status::error(ErrorCode::InvalidArgument, "column " + c.name + ": " + encoded.status().message());
       name = *encoded;
       t.push_back(static_cast<uint8_t>(name.size()));
@@ -162,13 +162,13 @@ Result<std::vector<uint8_t>> buildDefinition(const JetLayout& L, const TableLayo
   }
   for (const auto& ix : indexes) {
     if (L.jet4) {
-      std::vector<uint8_t> name = encodeJet4Text(utf8ToUtf16(ix.name), false);
+      std::vector<uint8_t> name = internal::encodeJet4Text(internal::utf8ToUtf16(ix.name), false);
       uint8_t len[2];
       put16(len, static_cast<uint16_t>(name.size()));
       t.insert(t.end(), len, len + 2);
       t.insert(t.end(), name.begin(), name.end());
     } else {
-      auto name = encodeCodePage(ix.name, codePage);
+      auto name = internal::encodeCodePage(ix.name, codePage);
       if (!name) return name.status();
       t.push_back(static_cast<uint8_t>(name->size()));
       t.insert(t.end(), name->begin(), name->end());
@@ -227,7 +227,7 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec
   }
   if (autoNumbers > 1) return invalid(file, layoutSpec.name, "a table has at most one AutoNumber column");
   if (!facts.jet4) {
-    auto encoded = encodeCodePage(layoutSpec.name, facts.codePage);
+    auto encoded = internal::encodeCodePage(layoutSpec.name, facts.codePage);
     if (!encoded) return invalid(file, layoutSpec.name, "the name: " + encoded.status().message());
   }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "mdb/write/text_encoding.h"
+#include "mdb/internal/text_codec.h"
 
 namespace mdb::write {
 
@@ -126,9 +126,10 @@ Result<TableLayout> readTableLayout(PageTransaction& pages, uint32_t tdefPage, u
     }
     if (!c.need(len)) return corrupt("column names run past its end");
     if (L.jet4) {
-      col.name = utf16ToUtf8(decodeJet4Text(s + c.pos, len));
+      col.name.clear();
+      internal::decodeJet4Text({s + c.pos, len}, col.name);
     } else {
-      auto name = decodeCodePage(s + c.pos, len, codePage);
+      auto name = internal::decodeCodePage({s + c.pos, len}, codePage);
       if (!name) return corrupt("a column name does not decode");
       col.name = *name;
     }

@@ -1,9 +1,12 @@
 #include "mdb/write/table_scan.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "mdb/internal/table_walk.h"
 #include "mdb/write/data_page.h"
+#include "mdb/write/transaction_view.h"
 
 namespace mdb::write {
 
@@ -25,36 +28,20 @@ Status scanTable(PageTransaction& pages, PageAllocator& allocator, const TableLa
                  const std::function<bool(const RowLocation&, std::span<const uint8_t>)>& visit) {
   auto owned = allocator.map(table.ownedMap);
   if (!owned) return owned.status();
-  std::vector<uint32_t> list((*owned)->pages().begin(), (*owned)->pages().end());
-  for (uint32_t pageNo : list) {
-    if (pageNo >= pages.pageCount()) continue;
-    auto bytes = pages.read(pageNo);
-    if (!bytes) return bytes.status();
-    std::vector<uint8_t> page = **bytes;  // a copy: visit may change the transaction's pages
-    if (page[0] != 0x01 || get32(&page[4]) != table.tdefPage) continue;
-    DataPage dp(page, pages.layout());
-    for (uint16_t row = 0; row < dp.rowCount(); ++row) {
-      uint16_t e = dp.entry(row);
-      if (e & kRowDeleted) continue;
-      auto ext = dp.extent(row);
-      if (!ext)
-        return Status::error(ErrorCode::Corrupt, pages.file().name() + ": page " + std::to_string(pageNo) + ": " +
-                                                     ext.status().message());
-      RowLocation loc{RowPointer{pageNo, static_cast<uint8_t>(row)}, RowPointer{pageNo, static_cast<uint8_t>(row)}};
-      std::span<const uint8_t> body(page.data() + ext->first, ext->second - ext->first);
-      std::vector<uint8_t> target;
-      if (e & kRowOverflow) {
-        if (body.size() < 4) return Status::error(ErrorCode::Corrupt, pages.file().name() + ": short overflow row");
-        loc.body = RowPointer::fromStored(get32(body.data()));
-        auto t = rowBytes(pages, loc.body);
-        if (!t) return t.status();
-        target = std::move(*t);
-        body = target;
-      }
-      if (!visit(loc, body)) return Status::ok();
-    }
-  }
-  return Status::ok();
+  // The map may name pages past the end in a damaged file; those hold none of the table's rows.
+  std::vector<uint32_t> list;
+  for (uint32_t page : (*owned)->pages())
+    if (page < pages.pageCount()) list.push_back(page);
+  // The reader's walk, over the pages as this transaction sees them.
+  auto channel = internal::PageChannel::open(std::make_unique<TransactionView>(pages));
+  if (!channel) return channel.status();
+  internal::TableWalk walk(**channel, table.tdefPage, "defined on page " + std::to_string(table.tdefPage),
+                           std::move(list));
+  return walk.forEachRowWithBody([&](RowId slot, RowId body, internal::ByteView row) {
+    const RowLocation loc{RowPointer{slot.page, static_cast<uint8_t>(slot.slot)},
+                          RowPointer{body.page, static_cast<uint8_t>(body.slot)}};
+    return visit(loc, row.span());
+  });
 }
 
 }  // namespace mdb::write

@@ -1,5 +1,6 @@
-// Walks a table's live rows in store order: the pages its owned map lists, rows in slot order,
-// deleted rows skipped, overflow rows followed to where their bytes really are.
+// A table's live rows inside a transaction, walked by the engine's one table walk (TableWalk)
+// over the transaction's view of the file: the pages the writer's owned map lists, rows in slot
+// order, deleted rows skipped, overflow rows followed to where their bytes really are.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "mdb/internal/row_reader.h"
+#include "mdb/internal/table_walk.h"
 
 namespace mdb::internal {
 
@@ -10,12 +10,26 @@ constexpr int kMaxOverflowHops = 8;
 constexpr uint32_t kReadAheadPages = 32;
 }  // namespace
 
-RowReader::RowReader(const TableState& table)
-    : table_(table), tableWhere_("table " + table.entry.name), overflowWhere_(tableWhere_ + " overflow") {}
+TableWalk::TableWalk(const TableState& table)
+    : channel_(table.database->channel.get()),
+      tdefPage_(table.definition.firstPage),
+      ownedPages_(table.definition.ownedPages),
+      tableName_(table.entry.name),
+      tableWhere_("table " + table.entry.name),
+      overflowWhere_(tableWhere_ + " overflow") {}
 
-Result<const std::vector<uint32_t>*> RowReader::pages() {
+TableWalk::TableWalk(const PageChannel& channel, uint32_t tdefPage, std::string tableName, std::vector<uint32_t> pages)
+    : channel_(&channel),
+      tdefPage_(tdefPage),
+      tableName_(std::move(tableName)),
+      tableWhere_("table " + tableName_),
+      overflowWhere_(tableWhere_ + " overflow"),
+      pagesRead_(true),
+      pages_(std::move(pages)) {}
+
+Result<const std::vector<uint32_t>*> TableWalk::pages() {
   if (!pagesRead_) {
-    auto map = UsageMap::read(channel(), table_.definition.ownedPages, tableWhere_);
+    auto map = UsageMap::read(channel(), ownedPages_, tableWhere_);
     if (!map) return map.status();
     pages_ = std::move(map->pages);
     pagesRead_ = true;
@@ -23,7 +37,7 @@ Result<const std::vector<uint32_t>*> RowReader::pages() {
   return &pages_;
 }
 
-Result<std::span<const uint8_t>> RowReader::pageOfRun(const std::vector<uint32_t>& pages, size_t i) {
+Result<std::span<const uint8_t>> TableWalk::pageOfRun(const std::vector<uint32_t>& pages, size_t i) {
   const PageChannel& ch = channel();
   const uint32_t page = pages[i];
   const uint32_t pageSize = ch.pageSize();
@@ -43,7 +57,7 @@ Result<std::span<const uint8_t>> RowReader::pageOfRun(const std::vector<uint32_t
   return std::span<const uint8_t>(runBuffer_.data() + size_t{page - runFirst_} * pageSize, pageSize);
 }
 
-Status RowReader::resolve(const DataPage& page, uint16_t slotIndex, ByteView& row, bool& live) {
+Status TableWalk::resolve(const DataPage& page, uint16_t slotIndex, ByteView& row, bool& live, RowId& body) {
   auto slot = page.slot(slotIndex);
   if (!slot) return slot.status();
   live = false;
@@ -72,6 +86,7 @@ Status RowReader::resolve(const DataPage& page, uint16_t slotIndex, ByteView& ro
       // The target carries the deleted flag so scans skip it where it lies; its bytes are live here.
       row = t->bytes;
       live = true;
+      body = RowId{target.page, target.row};
       return Status::ok();
     }
     pointer = t->bytes;
@@ -79,18 +94,19 @@ Status RowReader::resolve(const DataPage& page, uint16_t slotIndex, ByteView& ro
   return ch.corrupt(where(page.number()) + " row " + std::to_string(slotIndex), "overflow rows form a chain or cycle");
 }
 
-Result<ByteView> RowReader::rowAt(RowId id) {
+Result<ByteView> TableWalk::rowAt(RowId id) {
   const PageChannel& ch = channel();
   if (!ch.isValidPage(id.page)) return ch.corrupt(where(id.page), "page number past the end of the file");
   MDB_TRY(ch.readPage(id.page, pageBuffer_));
   auto page = DataPage::parse(ch, id.page, pageBuffer_, tableWhere_);
   if (!page) return page.status();
-  if (page->owner() != table_.definition.firstPage || id.slot >= page->rowCount())
+  if (page->owner() != tdefPage_ || id.slot >= page->rowCount())
     return Status::error(ErrorCode::NotFound, ch.fileName() + ": " + where(id.page) + ": no row " +
                                                   std::to_string(id.slot) + " of this table");
   ByteView row;
   bool live = false;
-  MDB_TRY(resolve(*page, id.slot, row, live));
+  RowId body = id;
+  MDB_TRY(resolve(*page, id.slot, row, live, body));
   if (!live)
     return Status::error(ErrorCode::NotFound, ch.fileName() + ": " + where(id.page) + ": row " +
                                                   std::to_string(id.slot) + " is deleted");

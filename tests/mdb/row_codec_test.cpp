@@ -1,8 +1,8 @@
-// Cracking rows by hand-built examples: the Jet 3 jump table of long rows, rows older than a
+// The row codec cracking rows by hand-built examples: the Jet 3 jump table of long rows, rows older than a
 // column, and rows whose bookkeeping lies outside themselves.
 #include <gtest/gtest.h>
 
-#include "mdb/internal/row_layout.h"
+#include "mdb/internal/row_codec.h"
 
 namespace {
 
@@ -44,13 +44,13 @@ std::vector<uint8_t> jet3LongRow() {
   return row;
 }
 
-TEST(RowLayout, Jet3JumpTableAddsTheRightMultipleOf256) {
+TEST(RowCodec, Jet3JumpTableAddsTheRightMultipleOf256) {
   TableDefinition t;
   t.varColumns = 2;
   t.columns = {fixedColumn(0, mdb::ColumnType::Long, 0, 4), varColumn(1, 0), varColumn(2, 1)};
   auto bytes = jet3LongRow();
   ASSERT_EQ(bytes.size(), 271u);
-  RowLayout layout;
+  RowCodec layout;
   const char* problem = nullptr;
   ASSERT_TRUE(layout.crack(JetFormat::jet3(), t, ByteView(bytes.data(), bytes.size()), problem)) << problem;
   ColumnBytes a, b, c;
@@ -62,7 +62,7 @@ TEST(RowLayout, Jet3JumpTableAddsTheRightMultipleOf256) {
   EXPECT_EQ(bytesOf(c), std::string(60, 'y'));
 }
 
-TEST(RowLayout, ColumnsNewerThanTheRowAreNull) {
+TEST(RowCodec, ColumnsNewerThanTheRowAreNull) {
   // A Jet 4 row written when the table had two columns; a third (variable) was added later.
   TableDefinition t;
   t.varColumns = 2;
@@ -72,7 +72,7 @@ TEST(RowLayout, ColumnsNewerThanTheRowAreNull) {
                               4, 0,                          // offset of var 0
                               1, 0,                          // var count
                               0x03};                         // null mask
-  RowLayout layout;
+  RowCodec layout;
   const char* problem = nullptr;
   ASSERT_TRUE(layout.crack(JetFormat::jet4(), t, ByteView(row.data(), row.size()), problem)) << problem;
   ColumnBytes v;
@@ -83,12 +83,12 @@ TEST(RowLayout, ColumnsNewerThanTheRowAreNull) {
   EXPECT_EQ(v.state, ColumnBytes::State::Null);
 }
 
-TEST(RowLayout, BooleansLiveInTheNullMask) {
+TEST(RowCodec, BooleansLiveInTheNullMask) {
   TableDefinition t;
   ColumnLayout yes = fixedColumn(0, mdb::ColumnType::Boolean, 0, 0);
   ColumnLayout no = fixedColumn(1, mdb::ColumnType::Boolean, 0, 0);
   std::vector<uint8_t> row = {2, 0, 0x01};
-  RowLayout layout;
+  RowCodec layout;
   const char* problem = nullptr;
   ASSERT_TRUE(layout.crack(JetFormat::jet4(), t, ByteView(row.data(), row.size()), problem));
   ColumnBytes v;
@@ -98,7 +98,7 @@ TEST(RowLayout, BooleansLiveInTheNullMask) {
   EXPECT_EQ(v.state, ColumnBytes::State::BooleanFalse);
 }
 
-TEST(RowLayout, BookkeepingOutsideTheRowIsRefused) {
+TEST(RowCodec, BookkeepingOutsideTheRowIsRefused) {
   TableDefinition t;
   t.varColumns = 1;
   t.columns = {fixedColumn(0, mdb::ColumnType::Double, 0, 8), varColumn(1, 0)};
@@ -112,14 +112,14 @@ TEST(RowLayout, BookkeepingOutsideTheRowIsRefused) {
       {"var count larger than the row", {2, 0, 0, 0, 0xFF, 0x7F, 0x03}},
   };
   for (const auto& c : cases) {
-    RowLayout layout;
+    RowCodec layout;
     const char* problem = nullptr;
     EXPECT_FALSE(layout.crack(JetFormat::jet4(), t, ByteView(c.row.data(), c.row.size()), problem)) << c.what;
   }
   // Offsets are checked when a column is read: one pointing past the data is refused then.
   {
     std::vector<uint8_t> row = {2, 0, 'a', 'b', 0x40, 0, 0x02, 0, 1, 0, 0x03};
-    RowLayout layout;
+    RowCodec layout;
     const char* problem = nullptr;
     ASSERT_TRUE(layout.crack(JetFormat::jet4(), t, ByteView(row.data(), row.size()), problem));
     ColumnBytes v;
@@ -127,7 +127,7 @@ TEST(RowLayout, BookkeepingOutsideTheRowIsRefused) {
   }
   // A fixed column reaching past the fixed area is refused when it is read.
   std::vector<uint8_t> shortRow = {2, 0, 1, 2, 3, 2, 0, 0, 0, 0x01};
-  RowLayout layout;
+  RowCodec layout;
   const char* problem = nullptr;
   TableDefinition noVar;
   ASSERT_TRUE(layout.crack(JetFormat::jet4(), noVar, ByteView(shortRow.data(), shortRow.size()), problem));

@@ -1,0 +1,105 @@
+// One stored row to and from its columns' bytes, for the reader and the writer alike. A row:
+//   Jet 4: [column count u16][fixed area][var data][EOD u16][var offsets u16, last first][var count u16][null mask]
+//   Jet 3: [column count u8 ][fixed area][var data][EOD u8 ][var offsets u8, last first][jump table][var count u8][null mask]
+// Jet 3 offsets are one byte; rows of 256 bytes or more carry a jump table that says at which
+// offset entries a further 256 must be added. Boolean columns keep their value in the null mask.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "mdb/internal/byte_view.h"
+#include "mdb/internal/jet_format.h"
+#include "mdb/internal/table_definition.h"
+#include "mdb/status.h"
+
+namespace mdb::internal {
+
+struct ColumnBytes {
+  enum class State : uint8_t { Null, Present, BooleanTrue, BooleanFalse };
+  State state = State::Null;
+  ByteView bytes;
+};
+
+// Where one column lives in a row: what the row codec needs from a table definition.
+struct RowColumn {
+  uint16_t number = 0;       // the column's bit in the null mask
+  uint16_t varIndex = 0;     // its slot in the variable-offset table
+  uint16_t fixedOffset = 0;  // in the fixed area, after the column count
+  uint16_t length = 0;       // bytes a fixed column takes
+  bool fixedLength = false;
+  bool boolean = false;
+};
+
+inline RowColumn rowColumnOf(const ColumnLayout& c) {
+  return RowColumn{c.info.number, c.varIndex, c.fixedOffset, c.info.length, c.info.fixedLength,
+                   c.info.type == ColumnType::Boolean};
+}
+
+// What a row of one table looks like as a whole.
+struct RowShape {
+  bool jet4 = true;
+  uint32_t maxRowSize = 4060;  // the format's limit
+  uint16_t maxColumns = 0;     // the null mask's bits: the highest column number ever + 1
+  uint16_t varColumns = 0;     // entries of a new row's variable-offset table
+  uint32_t fixedAreaSize = 0;  // bytes of a new row's fixed area
+};
+
+// One column's bytes, owned. Booleans: not null, bytes = {0} or {1}.
+struct RawField {
+  bool isNull = true;
+  std::vector<uint8_t> bytes;
+};
+// Indexed like the column list the row was coded with.
+using RawRow = std::vector<RawField>;
+
+class RowCodec {
+ public:
+  // Cracks the row's column count, null mask and variable offsets. False (with a reason) when the
+  // row's own bookkeeping does not fit inside it. tableVarColumns is 0 when the table has no
+  // variable columns (the row then has no offset table).
+  bool crack(bool jet4, uint16_t tableVarColumns, ByteView row, const char*& problem);
+  bool crack(const JetFormat& format, const TableDefinition& table, ByteView row, const char*& problem) {
+    return crack(format.rowColumnCountSize == 2, table.varColumns, row, problem);
+  }
+
+  uint16_t columnCount() const { return columnCount_; }
+  uint16_t varCount() const { return varCount_; }
+
+  // The bytes of one column in this row, in place; false (with a reason) when they would lie
+  // outside the row.
+  bool column(RowColumn column, ColumnBytes& out, const char*& problem) const;
+  bool column(const ColumnLayout& c, ColumnBytes& out, const char*& problem) const {
+    return column(rowColumnOf(c), out, problem);
+  }
+
+  // A whole row's fields, copied out (Corrupt when the row's bookkeeping is damaged).
+  static Result<RawRow> decode(const RowShape& shape, std::span<const RowColumn> columns, std::span<const uint8_t> row);
+
+  // The stored row of these fields (indexed like columns). padTo > 0 asks for a row of exactly
+  // that many bytes (for a rewrite in place); the extra bytes are zeros between the variable data
+  // and the offset table, where every reader skips them. Refused when the row would be too long.
+  static Result<std::vector<uint8_t>> encode(const RowShape& shape, std::span<const RowColumn> columns,
+                                             const RawRow& row, size_t padTo = 0);
+
+ private:
+  // Start and end of variable column k (Jet 4 reads the table in place; Jet 3 uses offsets_).
+  bool varExtent(uint16_t k, size_t& start, size_t& end) const;
+
+  bool isPresent(uint16_t number) const {
+    return number < columnCount_ && (nullMask_.u8Unchecked(number / 8) >> (number % 8) & 1);
+  }
+
+  ByteView row_;
+  ByteView nullMask_;
+  uint16_t columnCount_ = 0;
+  uint16_t countSize_ = 0;
+  uint16_t varCount_ = 0;
+  size_t fixedEnd_ = 0;            // the first byte that cannot belong to the fixed area
+  size_t countPos_ = 0;            // where the var count sits; Jet 4 offsets are read back from it
+  bool offsetsInTable_ = false;    // Jet 4: offsets read in place, on demand
+  std::vector<uint16_t> offsets_;  // Jet 3: varCount_ + 1 entries, the last one is EOD
+};
+
+}  // namespace mdb::internal
