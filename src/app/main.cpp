@@ -11,6 +11,7 @@
 
 #ifdef REGISTER_HAS_HISTORY_WINDOWS
 #include "reports/history_dialog.h"
+#include "reports/report_actions.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   context.endProgram = &app::endProgramNow;
 #ifdef REGISTER_HAS_HISTORY_WINDOWS
   context.showHistory = &reports::showHistory;
+  context.addReportActions = [opener = stores.get()](QWidget* w) { reports::attachRegisterReports(w, *opener); };
 #endif
 
   app::MainMenu menu(context);
