@@ -37,6 +37,10 @@ QTextOption rtl(Qt::Alignment alignment, bool wrap = true) {
   return option;
 }
 
+// A stored value inside right-to-left text takes the direction of its own first strong letter:
+// "1447-1448" keeps its order and an Arabic name its own, whatever surrounds them.
+QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
+
 const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
 const Qt::Alignment kCentre = Qt::AlignCenter;
 
@@ -177,7 +181,7 @@ void PrintedReport::paintRow(QPainter& painter, const PrintedTable& table, const
     painter.drawRect(cell);
     painter.setPen(header ? Qt::white : Qt::black);
     const bool text = !header && c < static_cast<int>(table.textColumn.size()) && table.textColumn[static_cast<size_t>(c)];
-    QString content = c < cells.size() ? cells[c] : QString();
+    QString content = c < cells.size() ? isolated(cells[c]) : QString();
     painter.drawText(cell.adjusted(kCellPadding, kCellPadding, -kCellPadding, -kCellPadding), content,
                      rtl(text ? kRight : kCentre));
     right -= w;

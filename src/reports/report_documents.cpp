@@ -14,13 +14,16 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// A value set into a sentence keeps its own direction (see printed_report.cpp).
+QString iso(const std::string& s) { return QChar(0x2068) + qs(s) + QChar(0x2069); }
+
 QStringList headingLines(const PrintHeading& h, const QString& subject) {
   QStringList lines;
-  lines << QStringLiteral("المدرسة: %1").arg(qs(h.school.schoolName))
-        << QStringLiteral("العام الدراسي: %1").arg(qs(h.school.academicYear));
+  lines << QStringLiteral("المدرسة: %1").arg(iso(h.school.schoolName))
+        << QStringLiteral("العام الدراسي: %1").arg(iso(h.school.academicYear));
   if (!subject.isEmpty()) lines << subject;
   lines << QStringLiteral("تاريخ الطباعة: %1 هـ الموافق %2 م")
-               .arg(qs(hijriText(h.printedHijri)), h.printedGregorian.toString(QStringLiteral("yyyy/M/d")));
+               .arg(iso(hijriText(h.printedHijri)), h.printedGregorian.toString(QStringLiteral("yyyy/M/d")));
   return lines;
 }
 
@@ -59,7 +62,7 @@ PrintedReport employeeRecordDocument(const PrintHeading& heading, data::Register
   const HistoryLayout& layout = historyLayout(kind);
   PrintedReport doc;
   doc.setHeading(lateness ? QStringLiteral("سجل تأخر موظف") : QStringLiteral("سجل غياب موظف"),
-                 headingLines(heading, QStringLiteral("الموظف: %1    الرقم: %2").arg(qs(name), qs(number))));
+                 headingLines(heading, QStringLiteral("الموظف: %1    الرقم: %2").arg(iso(name), iso(number))));
 
   PrintedTable table;
   for (const HistoryColumn& c : layout.columns) table.headers << qs(c.headerCaption);
@@ -77,7 +80,7 @@ PrintedReport employeeRecordDocument(const PrintHeading& heading, data::Register
 
   QStringList totals;
   for (size_t i = 0; i < layout.totals.size() && i < grid.totals.size(); ++i)
-    totals << QStringLiteral("%1: %2").arg(qs(layout.totals[i].caption), qs(grid.totals[i]));
+    totals << QStringLiteral("%1: %2").arg(qs(layout.totals[i].caption), iso(grid.totals[i]));
   doc.addParagraph(totals.join(QStringLiteral("    ")), true);
   doc.addSignatures({QStringLiteral("توقيع الموظف"), QStringLiteral("توقيع مدير المدرسة")});
   return doc;
