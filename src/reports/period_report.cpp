@@ -35,33 +35,63 @@ int datePart(const mdb::Value& value) {
   return static_cast<int>(*number);
 }
 
+int dayKey(const data::HijriDate& d) { return d.year * 10000 + d.month * 100 + d.day; }
+
 struct RowDate {
-  std::optional<data::HijriDate> day;  // a real day
-  bool mayLieIn = false;               // incomplete, yet its known parts allow a day of the range
+  std::optional<size_t> day;  // index of a real day of the range
+  bool mayLieIn = false;      // incomplete, yet its known parts allow a day of the range
 };
 
-// Where a row's date parts put it relative to the range. An impossible month counts as missing;
-// an impossible day leaves the year and month to decide.
-RowDate placeRow(int year, int month, int day, const HijriRange& range) {
-  RowDate placed;
-  if (month > 12) month = 0;
-  if (year && month && day && gregorianDay({day, month, year})) {
-    data::HijriDate date{day, month, year};
-    if (compareHijri(date, range.from) >= 0 && compareHijri(date, range.to) <= 0) placed.day = date;
-    return placed;
-  }
-  if (!year) {
-    placed.mayLieIn = true;
-    return placed;
-  }
-  // The earliest and latest day the known parts allow; 30 stands above every real day.
-  data::HijriDate first{1, month ? month : 1, year};
-  data::HijriDate last{30, month ? month : 12, year};
-  placed.mayLieIn = compareHijri(first, range.to) <= 0 && compareHijri(last, range.from) >= 0;
-  return placed;
-}
+// Where a row's date parts put it relative to the range, without asking the calendar per row
+// (the calendar is slow, and a large school has 200,000 rows): the range's real days are
+// indexed once; days 1 to 29 exist in every month, so only a day 30 of the range's first or last
+// month needs the calendar, once per month. An impossible month counts as missing; an impossible day leaves the
+// year and month to decide.
+class RowPlacer {
+ public:
+  RowPlacer(const HijriRange& range, const std::unordered_map<int, size_t>& days) : range_(range), days_(days) {}
 
-int dayKey(const data::HijriDate& d) { return d.year * 10000 + d.month * 100 + d.day; }
+  RowDate place(int year, int month, int day) {
+    RowDate placed;
+    if (month > 12) month = 0;
+    if (year && month && day) {
+      data::HijriDate date{day, month, year};
+      auto found = days_.find(dayKey(date));
+      if (found != days_.end()) {
+        placed.day = found->second;
+        return placed;
+      }
+      // A month that shares no day with the range keeps the row out, whether its day is real
+      // or not; only the range's first and last months are left to look at.
+      if (compareHijri({1, month, year}, range_.to) > 0 || compareHijri({30, month, year}, range_.from) < 0)
+        return placed;
+      const bool inside = compareHijri(date, range_.from) >= 0 && compareHijri(date, range_.to) <= 0;
+      const bool real = !inside && (day <= 29 || (day == 30 && length(year, month) == 30));
+      if (real) return placed;  // a real day outside the range
+      day = 0;
+    }
+    if (!year) {
+      placed.mayLieIn = true;
+      return placed;
+    }
+    // The earliest and latest day the known parts allow; 30 stands above every real day.
+    data::HijriDate first{1, month ? month : 1, year};
+    data::HijriDate last{30, month ? month : 12, year};
+    placed.mayLieIn = compareHijri(first, range_.to) <= 0 && compareHijri(last, range_.from) >= 0;
+    return placed;
+  }
+
+ private:
+  int length(int year, int month) {
+    auto [it, fresh] = lengths_.emplace(year * 100 + month, 0);
+    if (fresh) it->second = monthLength(year, month);
+    return it->second;
+  }
+
+  const HijriRange& range_;
+  const std::unordered_map<int, size_t>& days_;
+  std::unordered_map<int, int> lengths_;
+};
 
 std::string gregorianText(sys_days day) {
   std::chrono::year_month_day ymd{day};
@@ -163,6 +193,7 @@ mdb::Result<PeriodReport> buildPeriodReport(data::Store& school, const HijriRang
   // employee. The incomplete line is day allDays.size().
   const size_t incompleteDay = allDays.size();
   std::vector<std::pair<size_t, size_t>> lateOn, absentOn;
+  RowPlacer placer(range, dayIndex);
 
   auto readTable = [&](data::RegisterKind kind, const std::vector<std::string>& extra,
                        auto&& count) -> mdb::Status {
@@ -182,12 +213,12 @@ mdb::Result<PeriodReport> buildPeriodReport(data::Store& school, const HijriRang
       const auto& values = rows->rows[r].values;
       auto who = byNumber.find(data::valueText(values[static_cast<size_t>(numberAt)]));
       if (who == byNumber.end()) continue;
-      RowDate placed = placeRow(datePart(values[static_cast<size_t>(yearAt)]),
-                                datePart(values[static_cast<size_t>(monthAt)]),
-                                datePart(values[static_cast<size_t>(dayAt)]), range);
+      RowDate placed = placer.place(datePart(values[static_cast<size_t>(yearAt)]),
+                                    datePart(values[static_cast<size_t>(monthAt)]),
+                                    datePart(values[static_cast<size_t>(dayAt)]));
       size_t day;
       if (placed.day) {
-        day = dayIndex.at(dayKey(*placed.day));
+        day = *placed.day;
         dayHasRows[day] = true;
       } else if (placed.mayLieIn) {
         day = incompleteDay;

@@ -44,10 +44,15 @@ QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x20
 const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
 const Qt::Alignment kCentre = Qt::AlignCenter;
 
-double textHeight(const QFont& font, const QString& text, double width) {
-  QFontMetricsF metrics(font);
+double textHeight(const QFontMetricsF& metrics, const QString& text, double width) {
+  // Most cells hold one short line; only a text wider than its cell is laid out word by word.
+  if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= width) return metrics.height();
   QRectF bound = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignRight, text);
   return std::max(bound.height(), metrics.height());
+}
+
+double textHeight(const QFont& font, const QString& text, double width) {
+  return textHeight(QFontMetricsF(font), text, width);
 }
 
 }  // namespace
@@ -107,10 +112,10 @@ double PrintedReport::headingHeight() const {
 }
 
 double PrintedReport::rowHeight(const PrintedTable& table, const QStringList& cells, bool header) const {
-  QFont font = reportFont(kCellSize, header);
+  const QFontMetricsF metrics(reportFont(kCellSize, header));
   double h = 0;
   for (int c = 0; c < cells.size() && c < static_cast<int>(table.widths.size()); ++c)
-    h = std::max(h, textHeight(font, cells[c], table.widths[c] * kBodyWidth - 2 * kCellPadding));
+    h = std::max(h, textHeight(metrics, cells[c], table.widths[static_cast<size_t>(c)] * kBodyWidth - 2 * kCellPadding));
   return h + 2 * kCellPadding;
 }
 
