@@ -37,10 +37,6 @@ QTextOption rtl(Qt::Alignment alignment, bool wrap = true) {
   return option;
 }
 
-// A stored value inside right-to-left text takes the direction of its own first strong letter:
-// "1447-1448" keeps its order and an Arabic name its own, whatever surrounds them.
-QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
-
 const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
 const Qt::Alignment kCentre = Qt::AlignCenter;
 
@@ -56,6 +52,22 @@ double textHeight(const QFont& font, const QString& text, double width) {
 }
 
 }  // namespace
+
+QString directed(const QString& text) {
+  // Qt 6.4 lays out the isolates (U+2066..U+2069) as plain neutrals, so the older embeddings
+  // carry the direction of the value's first strong letter; a value with none ("1447-1448")
+  // reads left to right.
+  QChar open(0x202A);  // left-to-right embedding
+  for (QChar c : text) {
+    const QChar::Direction d = c.direction();
+    if (d == QChar::DirL) break;
+    if (d == QChar::DirR || d == QChar::DirAL) {
+      open = QChar(0x202B);  // right-to-left embedding
+      break;
+    }
+  }
+  return open + text + QChar(0x202C);
+}
 
 QFont reportFont(int size, bool bold) {
   QFont font;
@@ -186,7 +198,7 @@ void PrintedReport::paintRow(QPainter& painter, const PrintedTable& table, const
     painter.drawRect(cell);
     painter.setPen(header ? Qt::white : Qt::black);
     const bool text = !header && c < static_cast<int>(table.textColumn.size()) && table.textColumn[static_cast<size_t>(c)];
-    QString content = c < cells.size() ? isolated(cells[c]) : QString();
+    QString content = c < cells.size() ? directed(cells[c]) : QString();
     painter.drawText(cell.adjusted(kCellPadding, kCellPadding, -kCellPadding, -kCellPadding), content,
                      rtl(text ? kRight : kCentre));
     right -= w;

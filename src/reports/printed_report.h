@@ -22,6 +22,10 @@ class QRectF;
 
 namespace reports {
 
+// A stored value set into right-to-left text, keeping the direction of its own first strong
+// letter: an academic year "1447-1448" stays in its order, an Arabic name in its own.
+QString directed(const QString& text);
+
 // The face every report is printed in, with the Arabic UI face standing in when it is missing.
 QFont reportFont(int size, bool bold = false);
 

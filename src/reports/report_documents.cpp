@@ -14,8 +14,7 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-// A value set into a sentence keeps its own direction (see printed_report.cpp).
-QString iso(const std::string& s) { return QChar(0x2068) + qs(s) + QChar(0x2069); }
+QString iso(const std::string& s) { return directed(qs(s)); }
 
 QStringList headingLines(const PrintHeading& h, const QString& subject) {
   QStringList lines;
