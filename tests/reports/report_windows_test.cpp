@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -259,6 +262,35 @@ TEST(PeriodReportWindow, DatesDriveThePreview) {
   ASSERT_GE(rows.size(), 4u);
   EXPECT_EQ(rows[1][1].text, "بدر الحربي  ");
   EXPECT_EQ(rows[1][3].text, "1:15");
+}
+
+// While a report is made the window shows its progress and takes a press of the cancel button;
+// a cancelled report leaves no preview and says so.
+TEST(PeriodReportWindow, CancelStopsTheReport) {
+  Program program;
+  PeriodReportWindow window(program.stores, kFolder + "/m7AREF.mdb", fixedClock());
+  window.show();
+  auto* cancel = window.findChild<QPushButton*>("CancelReport");
+  auto* progress = window.findChild<QProgressBar*>("ReportProgress");
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_NE(progress, nullptr);
+  EXPECT_FALSE(cancel->isVisible()) << "nothing to cancel between reports";
+  bool sawProgress = false;
+  // Runs inside the first round of events the report lets through.
+  QTimer::singleShot(0, &window, [&] {
+    sawProgress = progress->isVisible() && cancel->isVisible();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  });
+  window.findChild<QLineEdit*>("FromDate")->setText("1448/6/1");
+  EXPECT_TRUE(sawProgress);
+  EXPECT_FALSE(window.report().has_value());
+  EXPECT_EQ(window.previewPageCount(), 0);
+  EXPECT_EQ(window.findChild<QLabel*>("ReportStatus")->text(), QString::fromUtf8(kCancelledMessage));
+  EXPECT_FALSE(progress->isVisible());
+
+  // The next change makes the report again.
+  window.findChild<QLineEdit*>("FromDate")->setText("1448/6/2");
+  EXPECT_TRUE(window.report().has_value());
 }
 
 }  // namespace
