@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libicu-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
   fonts-noto-ui-core fonts-noto-core
-  xvfb xauth
+  xvfb xauth poppler-utils
   mdbtools time libsqlite3-dev
   clang libclang-rt-14-dev
 )

@@ -10,6 +10,7 @@
 #include "data/school_files.h"
 
 #include "reports/history_dialog.h"
+#include "reports/report_actions.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   context.folder = data::SchoolFiles::standard().folder();
   context.endProgram = &app::endProgramNow;
   context.showHistory = &reports::showHistory;
+  context.addReportActions = [opener = stores.get()](QWidget* w) { reports::attachRegisterReports(w, *opener); };
 
   app::MainMenu menu(context);
   app::centreOnScreen(menu);

@@ -102,6 +102,7 @@ RegisterWindow::RegisterWindow(data::RegisterKind kind, RegisterWindowContext co
   buildControls();
   placeControls();
   connectControls();
+  if (context_.addReportActions) context_.addReportActions(this);
 }
 
 RegisterWindow::~RegisterWindow() = default;

@@ -33,6 +33,8 @@ struct RegisterWindowContext {
   // Shows the history window of the kind over the register, modally, and returns when it is
   // closed. Empty while the program has no history windows: the details button then does nothing.
   HistoryOpener showHistory;
+  // Adds the printing and report actions to the register once it is made; empty: none.
+  std::function<void(QWidget* registerWindow)> addReportActions;
 };
 
 }  // namespace registers

@@ -1,6 +1,7 @@
 #include "reports/history_dialog.h"
 
 #include "reports/history_window.h"
+#include "reports/report_actions.h"
 
 namespace reports {
 
@@ -9,6 +10,7 @@ void showHistory(QWidget* opener, data::RegisterKind kind, const std::vector<std
                  const std::string& schoolPath) {
   HistoryWindow window(kind, rosterNames, rosterNumbers, opener);
   window.load(stores, schoolPath);
+  attachHistoryReports(&window, kind, rosterNames, rosterNumbers, stores, schoolPath);
   window.centreOn(opener);
   // Application-modal: the registers and the main menu take no input until this closes.
   window.exec();

@@ -1,0 +1,221 @@
+#include "reports/report_actions.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWidget>
+
+#include <filesystem>
+
+#include "data/text_rules.h"
+#include "registers/register_window.h"
+#include "reports/day_list.h"
+#include "reports/employee_history.h"
+#include "reports/period_report_window.h"
+#include "reports/report_documents.h"
+#include "reports/school_roster.h"
+
+namespace reports {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QAction* makeAction(QWidget* window, const char* caption, const QKeySequence& keys, const QString& name) {
+  auto* action = new QAction(QString::fromUtf8(caption), window);
+  action->setObjectName(name);
+  action->setShortcut(keys);
+  // The shortcut works wherever the focus is inside the window, lists and boxes included.
+  action->setShortcutContext(Qt::WindowShortcut);
+  window->addAction(action);
+  return action;
+}
+
+// The school files live in one folder: the registry beside the school's own file.
+data::SchoolFiles filesOf(const std::string& schoolPath) {
+  return data::SchoolFiles(std::filesystem::path(schoolPath).parent_path().string());
+}
+
+}  // namespace
+
+ReportActions::ReportActions(QWidget* window, ReportContent content)
+    : QObject(window), window_(window), content_(std::move(content)) {
+  print_ = makeAction(window, kPrintCaption, QKeySequence::Print, QStringLiteral("PrintReport"));
+  pdf_ = makeAction(window, kPdfCaption, QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("SaveReportPdf"));
+  csv_ = makeAction(window, kCsvCaption, QKeySequence(Qt::CTRL | Qt::Key_E), QStringLiteral("ExportReportCsv"));
+  window->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(print_, &QAction::triggered, this, &ReportActions::print);
+  connect(pdf_, &QAction::triggered, this, &ReportActions::savePdf);
+  connect(csv_, &QAction::triggered, this, &ReportActions::exportCsv);
+  chooseFile_ = [this](const QString& suggested, const QString& filter) {
+    return QFileDialog::getSaveFileName(window_, window_->windowTitle(), suggested, filter);
+  };
+  report_ = [this](const QString& text) { QMessageBox::critical(window_, window_->windowTitle(), text); };
+}
+
+void ReportActions::print() {
+  QString problem;
+  std::optional<PrintedReport> doc = content_.document(problem);
+  if (!doc) return report_(problem);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setFullPage(true);
+  printer.setDocName(content_.fileName());
+  QPrintDialog dialog(&printer, window_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (!doc->paint(printer)) report_(QStringLiteral("تعذرت الطباعة على %1").arg(printer.printerName()));
+}
+
+void ReportActions::savePdf() {
+  QString problem;
+  std::optional<PrintedReport> doc = content_.document(problem);
+  if (!doc) return report_(problem);
+  QString path = chooseFile_(QDir::home().filePath(content_.fileName() + QStringLiteral(".pdf")),
+                             QStringLiteral("PDF (*.pdf)"));
+  if (path.isEmpty()) return;
+  QString error;
+  if (!doc->writePdf(path, &error)) report_(error);
+}
+
+void ReportActions::exportCsv() {
+  QString problem;
+  std::optional<std::vector<CsvTable>> tables = content_.tables(problem);
+  if (!tables) return report_(problem);
+  QString path = chooseFile_(QDir::home().filePath(content_.fileName() + QStringLiteral(".csv")),
+                             QStringLiteral("CSV (*.csv)"));
+  if (path.isEmpty()) return;
+  QFile file(path);
+  const std::string text = csvText(*tables);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+    report_(QStringLiteral("تعذر حفظ الملف %1: %2").arg(path, file.errorString()));
+  }
+}
+
+ReportActions* attachHistoryReports(QWidget* historyWindow, data::RegisterKind kind,
+                                    const std::vector<std::string>& rosterNames,
+                                    const std::vector<std::string>& rosterNumbers,
+                                    data::StoreOpener& stores, const std::string& schoolPath) {
+  auto history = std::make_shared<EmployeeHistory>(kind, rosterNames, rosterNumbers);
+  // The record of the employee selected now, read afresh so the paper shows what the file holds.
+  struct Record {
+    std::string name, number;
+    HistoryGrid grid;
+    std::shared_ptr<data::Store> store;
+  };
+  auto current = [historyWindow, history, &stores, schoolPath](QString& problem) -> std::optional<Record> {
+    auto* list = historyWindow->findChild<QListWidget*>(QStringLiteral("List1"));
+    if (list == nullptr || list->currentItem() == nullptr) {
+      problem = QStringLiteral("لم يُختر موظف.");
+      return std::nullopt;
+    }
+    Record record;
+    record.name = list->currentItem()->text().toStdString();
+    auto number = history->employeeNumber(record.name);
+    auto opened = stores.open(schoolPath);
+    if (!number || !opened) {
+      problem = QStringLiteral("تعذر فتح قاعدة بيانات المدرسة:\n%1\n%2")
+                    .arg(qs(schoolPath), opened ? QString() : qs(opened.status().message()));
+      return std::nullopt;
+    }
+    record.number = *number;
+    record.store = *opened;
+    record.grid = history->build(record.store.get(), record.name);
+    if (!record.grid.skipped.isOk()) {
+      problem = qs(record.grid.skipped.message());
+      return std::nullopt;
+    }
+    return record;
+  };
+
+  ReportContent content;
+  content.document = [current, kind, &stores, schoolPath](QString& problem) -> std::optional<PrintedReport> {
+    auto record = current(problem);
+    if (!record) return std::nullopt;
+    PrintHeading heading = printHeadingNow(schoolHeading(stores, filesOf(schoolPath), schoolPath, *record->store));
+    return employeeRecordDocument(heading, kind, record->name, record->number, record->grid);
+  };
+  content.tables = [current, kind](QString& problem) -> std::optional<std::vector<CsvTable>> {
+    auto record = current(problem);
+    if (!record) return std::nullopt;
+    return std::vector<CsvTable>{employeeRecordTable(kind, record->name, record->number, record->grid)};
+  };
+  content.fileName = [historyWindow, kind] {
+    auto* list = historyWindow->findChild<QListWidget*>(QStringLiteral("List1"));
+    QString name = list && list->currentItem() ? list->currentItem()->text().simplified() : QString();
+    return (kind == data::RegisterKind::Lateness ? QStringLiteral("سجل تأخر ") : QStringLiteral("سجل غياب ")) + name;
+  };
+  return new ReportActions(historyWindow, std::move(content));
+}
+
+ReportActions* attachRegisterReports(QWidget* registerWindow, data::StoreOpener& stores) {
+  auto* reg = qobject_cast<registers::RegisterWindow*>(registerWindow);
+  if (reg == nullptr) return nullptr;
+
+  // The date on screen, read as the register reads its boxes: the leading number, 0 for empty.
+  auto dateOnScreen = [reg] {
+    auto box = [reg](const char* name) {
+      auto* edit = reg->findChild<QLineEdit*>(QString::fromLatin1(name));
+      return edit ? static_cast<int>(data::leadingNumber(edit->text().toStdString())) : 0;
+    };
+    return data::HijriDate{box("Text1_0"), box("Text1_1"), box("Text1_2")};
+  };
+  struct Day {
+    DayList list;
+    std::shared_ptr<data::Store> store;
+  };
+  auto currentDay = [reg, dateOnScreen, &stores](QString& problem) -> std::optional<Day> {
+    const std::string& path = reg->session().schoolPath();
+    auto opened = path.empty() ? mdb::Result<std::shared_ptr<data::Store>>(
+                                     mdb::Status::error(mdb::ErrorCode::NotFound, "لم تُختر مدرسة"))
+                               : stores.open(path);
+    if (!opened) {
+      problem = QStringLiteral("تعذر فتح قاعدة بيانات المدرسة:\n%1\n%2").arg(qs(path), qs(opened.status().message()));
+      return std::nullopt;
+    }
+    auto list = buildDayList(**opened, reg->kind(), dateOnScreen());
+    if (!list) {
+      problem = qs(list.status().message());
+      return std::nullopt;
+    }
+    return Day{std::move(*list), *opened};
+  };
+
+  ReportContent content;
+  content.document = [reg, currentDay, &stores](QString& problem) -> std::optional<PrintedReport> {
+    auto day = currentDay(problem);
+    if (!day) return std::nullopt;
+    const std::string& path = reg->session().schoolPath();
+    return dayListDocument(printHeadingNow(schoolHeading(stores, filesOf(path), path, *day->store)), day->list);
+  };
+  content.tables = [currentDay](QString& problem) -> std::optional<std::vector<CsvTable>> {
+    auto day = currentDay(problem);
+    if (!day) return std::nullopt;
+    return std::vector<CsvTable>{dayListTable(day->list)};
+  };
+  content.fileName = [reg, dateOnScreen] {
+    data::HijriDate d = dateOnScreen();
+    QString kind = reg->kind() == data::RegisterKind::Lateness ? QStringLiteral("المتأخرون ") : QStringLiteral("الغياب ");
+    return kind + QStringLiteral("%1-%2-%3").arg(d.year).arg(d.month).arg(d.day);
+  };
+  auto* actions = new ReportActions(registerWindow, std::move(content));
+
+  auto* period = new QAction(QString::fromUtf8(kPeriodCaption), registerWindow);
+  period->setObjectName(QStringLiteral("OpenPeriodReport"));
+  registerWindow->addAction(period);
+  QObject::connect(period, &QAction::triggered, registerWindow, [reg, &stores] {
+    auto* window = new PeriodReportWindow(stores, reg->session().schoolPath());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->raise();
+  });
+  return actions;
+}
+
+}  // namespace reports

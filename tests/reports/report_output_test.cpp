@@ -1,0 +1,287 @@
+// The printed documents as a reader of the PDF finds them, the CSV read back, and the
+// register-report command on a school drive written by the engine.
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "../tools/csv_reader.h"
+#include "demo_drive.h"
+#include "history_school.h"
+#include "pdf_text.h"
+#include "report_command.h"
+#include "reports/employee_history.h"
+#include "reports/report_csv.h"
+#include "reports/report_documents.h"
+
+namespace reports {
+namespace {
+
+namespace fs = std::filesystem;
+using reports_test::addAbsence;
+using reports_test::addLateness;
+using reports_test::durationOf;
+using reports_test::pdfPages;
+using reports_test::pdfText;
+
+mdb::Value n(int v) { return int16_t(v); }
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char pattern[] = "/tmp/report-test-XXXXXX";
+    path = mkdtemp(pattern);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A school of `employees` employees numbered 100, 101 ...; employee 100+i has i % 4 lateness rows
+// of 10 minutes and i % 3 absences (with excuse on odd serials) in 1448/6.
+struct Fixture {
+  std::shared_ptr<data::MemoryStore> school = reports_test::makeSchool("s.mdb");
+  std::vector<std::string> names;
+  explicit Fixture(int employees) {
+    // Names of Arabic letters only: a PDF reader rebuilds the order of mixed runs imperfectly.
+    const char* first[] = {"سامي", "أحمد", "بكر", "خالد", "فهد", "ماجد", "نايف", "وليد"};
+    const char* last[] = {"العتيبي", "الحربي", "الغامدي", "الزهراني", "القحطاني", "الدوسري", "الشهري", "المالكي", "السبيعي"};
+    for (int i = 0; i < employees; ++i) {
+      std::string name = std::string(first[i % 8]) + " " + last[i / 8];
+      names.push_back(name);
+      EXPECT_TRUE(school->append("em_empolyee", {{"numberh", std::to_string(100 + i)}, {"name1", name}}).isOk());
+      for (int k = 0; k < i % 4; ++k)
+        addLateness(*school, {std::to_string(100 + i), double(k + 1), {n(1448), n(6), n(k + 1)}, n(1), durationOf(10), ""});
+      for (int k = 0; k < i % 3; ++k)
+        addAbsence(*school, {std::to_string(100 + i), double(k + 1), {n(1448), n(6), n(k + 10)}, n(k % 2 + 1), ""});
+    }
+  }
+};
+
+PrintHeading heading() {
+  return PrintHeading{{"مدرسة النور", "1448"}, {8, 7, 1448}, QDate(2026, 12, 17)};
+}
+
+bool skipWithoutPoppler() { return std::string(reports_test::pdftotextProgram()).empty(); }
+
+// Each document written as PDF: the page count the layout promised, the heading and the page
+// number on every page, and every employee's name with the figures beside it somewhere.
+TEST(ReportPdf, EveryDocumentPrintsItsPagesHeadingsNamesAndTotals) {
+  if (skipWithoutPoppler()) GTEST_SKIP() << "pdftotext (poppler-utils) not found when building";
+  TempDir dir;
+  Fixture small(3), large(70);
+
+  HistoryGrid grid = EmployeeHistory(data::RegisterKind::Lateness, small.names, {"100", "101", "102"})
+                         .build(small.school.get(), small.names[2]);
+  ASSERT_EQ(grid.rows.size(), 2u);
+  auto periodLarge = buildPeriodReport(*large.school, {{1, 6, 1448}, {29, 6, 1448}});
+  ASSERT_TRUE(periodLarge) << periodLarge.status().message();
+  auto day = buildDayList(*large.school, data::RegisterKind::Lateness, {1, 6, 1448});
+  ASSERT_TRUE(day) << day.status().message();
+
+  struct Case {
+    const char* what;
+    PrintedReport doc;
+    int minimumPages;
+    std::vector<std::string> texts;  // each found somewhere in the document
+  };
+  std::vector<Case> cases;
+  cases.push_back({"employee record", employeeRecordDocument(heading(), data::RegisterKind::Lateness,
+                                                             small.names[2], "102", grid),
+                   1, {"سجل تأخر موظف", small.names[2], "102", "مجموع ساعات التأخير", "0:20", "توقيع الموظف",
+                       "توقيع مدير المدرسة", "1448/6/2", "2026/12/17"}});
+  std::vector<std::string> dayTexts = {"كشف المتأخرين ليوم", "مدرسة النور"};
+  for (const DayListEntry& e : day->entries) dayTexts.push_back(e.name);
+  // 52 of the 70 employees have a row on the first; 10 minutes each.
+  dayTexts.push_back("مجموع ساعات التأخير");
+  dayTexts.push_back("8:40");
+  cases.push_back({"day list", dayListDocument(heading(), *day), 2, dayTexts});
+  std::vector<std::string> periodTexts = {"تقرير التأخر والغياب للفترة من", "1448/6/1", "1448/6/29", "عدد المتأخرين",
+                                          "مجموع المدرسة"};
+  for (const std::string& name : large.names) periodTexts.push_back(name);
+  periodTexts.push_back(latenessTime(periodLarge->school));  // the school's total lateness
+  EXPECT_EQ(periodLarge->school.latenessRows, 103);            // 0+1+2+3 per four employees
+  cases.push_back({"period report", periodDocument(heading(), *periodLarge), 3, periodTexts});
+  EXPECT_EQ(day->entries.size(), 52u);
+
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file(std::string(c.what) + ".pdf");
+    QString error;
+    ASSERT_TRUE(c.doc.writePdf(QString::fromStdString(path), &error)) << error.toStdString();
+    const int pages = c.doc.pageCount();
+    EXPECT_GE(pages, c.minimumPages);
+    EXPECT_EQ(pdfPages(path), pages);
+    const std::string all = pdfText(path);
+    for (std::string text : c.texts) {
+      // A full name's trailing blanks (empty name parts) leave no trace on paper.
+      text.erase(text.find_last_not_of(' ') + 1);
+      EXPECT_NE(all.find(text), std::string::npos) << text;
+    }
+    for (int page = 1; page <= pages; ++page) {
+      const std::string one = pdfText(path, page);
+      std::smatch foot;
+      ASSERT_TRUE(std::regex_search(one, foot, std::regex("صفحة\\s*([0-9]+)\\s*من\\s*([0-9]+)"))) << page;
+      EXPECT_EQ(foot[1], std::to_string(page));
+      EXPECT_EQ(foot[2], std::to_string(pages));
+      EXPECT_NE(one.find("مدرسة النور"), std::string::npos) << "heading on page " << page;
+      EXPECT_NE(one.find("العام الدراسي"), std::string::npos) << "heading on page " << page;
+    }
+  }
+}
+
+// What a spreadsheet reads back from each CSV is the model's figures, Arabic and awkward
+// characters intact.
+TEST(ReportCsv, ReadBackEqualsTheModel) {
+  Fixture school(9);
+  ASSERT_TRUE(school.school->append("em_empolyee", {{"numberh", std::string("900")},
+                                                    {"name1", std::string("اسم, فيه \"فاصلة\"\nوسطر")}}).isOk());
+  auto report = buildPeriodReport(*school.school, {{1, 6, 1448}, {29, 6, 1448}});
+  ASSERT_TRUE(report);
+  const std::string text = csvText({periodEmployeesTable(*report), periodDaysTable(*report)});
+  ASSERT_EQ(text.substr(0, 3), kUtf8ByteOrderMark);
+  auto rows = mdbtooltest::parseCsv(text.substr(3));
+
+  // Employees, the school's line, an empty line, the days' headings and one line per day.
+  ASSERT_EQ(rows.size(), 1 + report->employees.size() + 1 + 1 + 1 + report->days.size());
+  for (size_t i = 0; i < report->employees.size(); ++i) {
+    const EmployeeFigures& e = report->employees[i];
+    const auto& row = rows[1 + i];
+    SCOPED_TRACE(e.number);
+    ASSERT_EQ(row.size(), 7u);
+    EXPECT_EQ(row[0].text, e.number);
+    EXPECT_EQ(row[1].text, e.name);
+    EXPECT_EQ(std::stoi(row[2].text), e.latenessRows);
+    EXPECT_EQ(row[3].text, std::to_string(e.latenessMinutes / 60) + ":" + std::to_string(e.latenessMinutes % 60));
+    EXPECT_EQ(std::stoi(row[4].text), e.absencesWithExcuse);
+    EXPECT_EQ(std::stoi(row[5].text), e.absencesWithoutExcuse);
+    EXPECT_EQ(std::stoi(row[6].text), e.absences);
+  }
+  const auto& total = rows[1 + report->employees.size()];
+  EXPECT_EQ(total[1].text, "مجموع المدرسة");
+  EXPECT_EQ(std::stoi(total[6].text), report->school.absences);
+  const size_t daysAt = 1 + report->employees.size() + 3;
+  for (size_t d = 0; d < report->days.size(); ++d) {
+    EXPECT_EQ(rows[daysAt + d][0].text, report->days[d].label);
+    EXPECT_EQ(std::stoi(rows[daysAt + d][3].text), report->days[d].lateEmployees);
+    EXPECT_EQ(std::stoi(rows[daysAt + d][4].text), report->days[d].absentEmployees);
+  }
+}
+
+// register-report on a drive written by the engine (the demo schools): a document per command,
+// and one-line errors with mdbtool's exit codes.
+class RegisterReportCommand : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    drive_ = new TempDir;
+    fs::create_directories(drive_->path / "drive_c");
+    mdb::Status written = demo::writeDemoDrive((drive_->path / "drive_c" / "ziro95").string(), 2026, 12, 16);
+    ASSERT_TRUE(written.isOk()) << written.message();
+  }
+  static void TearDownTestSuite() { delete drive_; }
+  void SetUp() override { setenv("WINEPREFIX", drive_->path.c_str(), 1); }
+
+  int run(const std::vector<std::string>& args) {
+    out_.str("");
+    err_.str("");
+    return register_report::run(args, out_, err_);
+  }
+
+  static TempDir* drive_;
+  std::ostringstream out_, err_;
+};
+TempDir* RegisterReportCommand::drive_ = nullptr;
+
+TEST_F(RegisterReportCommand, WritesEachDocument) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* file;
+    const char* expected;  // found in the PDF's text or the CSV
+  };
+  TempDir out;
+  const std::vector<Case> cases = {
+      {{"period", "--school", "1", "--from", "1448/6/1", "--to", "1448/6/29", "--pdf", out.file("p.pdf")},
+       "p.pdf", "مدرسة النور الابتدائية"},
+      {{"period", "--school", "7", "--from", "1448/6/1", "--to", "1448/7/8", "--csv", out.file("p.csv")},
+       "p.csv", "مجموع المدرسة"},
+      {{"history", "--school", "1", "--employee", "1128", "--kind", "lateness", "--pdf", out.file("h.pdf")},
+       "h.pdf", "عادل جابر منصور القحطاني"},
+      {{"history", "--school", "2", "--employee", "2104", "--kind", "absence", "--csv", out.file("h.csv")},
+       "h.csv", "مجموع الغياب بعذر"},
+      {{"day", "--school", "1", "--date", "1448/6/9", "--kind", "lateness", "--csv", out.file("d.csv")},
+       "d.csv", "تأخر في بداية الدوام"},
+      {{"day", "--file", (drive_->path / "drive_c/ziro95/m2AREF.mdb").string(), "--date", "1448/6/9", "--kind",
+        "absence", "--pdf", out.file("d.pdf")},
+       "d.pdf", "كشف الغائبين ليوم"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(run(c.args), 0) << err_.str();
+    EXPECT_EQ(err_.str(), "");
+    const std::string path = out.file(c.file);
+    const bool pdf = std::string(c.file).ends_with(".pdf");
+    if (pdf && skipWithoutPoppler()) continue;
+    const std::string text = pdf ? pdfText(path) : readFile(path);
+    if (!pdf) {
+      EXPECT_EQ(text.substr(0, 3), kUtf8ByteOrderMark);
+    }
+    EXPECT_NE(text.find(c.expected), std::string::npos) << text.substr(0, 400);
+  }
+}
+
+TEST_F(RegisterReportCommand, RefusesWithOneLineAndExitCode) {
+  TempDir out;
+  const std::string pdf = out.file("x.pdf");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {{"period", "--school", "99", "--from", "1448/6/1", "--to", "1448/6/29", "--pdf", pdf}, 1, "unknown school 99"},
+      {{"period", "--school", "1", "--from", "1448/6/31", "--to", "1448/7/30", "--pdf", pdf}, 1, "bad date 1448/6/31"},
+      {{"period", "--school", "1", "--from", "1448/7/1", "--to", "1448/6/1", "--pdf", pdf}, 1, "reversed range"},
+      {{"day", "--school", "1", "--date", "8/7/1448", "--kind", "lateness", "--pdf", pdf}, 1, "bad date 8/7/1448"},
+      {{"history", "--school", "1", "--employee", "5", "--kind", "lateness", "--pdf", pdf}, 1, "no employee numbered 5"},
+      {{"day", "--file", out.file("none.mdb"), "--date", "1448/7/8", "--kind", "lateness", "--pdf", pdf}, 1, "does not exist"},
+      {{"period", "--school", "1", "--from", "1448/6/1", "--to", "1448/6/29", "--pdf", "/nonexistent/dir/x.pdf"}, 1, "/nonexistent/dir/x.pdf"},
+      {{"period", "--school", "1", "--from", "1448/6/1", "--to", "1448/6/29"}, 2, "one of --pdf OUT or --csv OUT"},
+      {{"day", "--school", "1", "--date", "1448/7/8", "--kind", "late", "--csv", pdf}, 2, "--kind is lateness or absence"},
+      {{"week", "--school", "1"}, 2, "unknown command week"},
+      {{"history", "--school", "1", "--kind", "absence", "--csv", pdf}, 2, "history needs --employee"},
+      {{}, 2, "no command"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    EXPECT_EQ(run(c.args), c.code);
+    const std::string err = err_.str();
+    const std::string first = err.substr(0, err.find('\n'));
+    EXPECT_NE(first.find(c.says), std::string::npos) << err;
+    EXPECT_EQ(first.rfind("register-report: ", 0), 0u) << err;
+    if (c.code == 1) {
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+    }
+  }
+  EXPECT_FALSE(fs::exists(pdf)) << "nothing written on a refusal";
+}
+
+}  // namespace
+}  // namespace reports
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

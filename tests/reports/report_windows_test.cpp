@@ -1,0 +1,304 @@
+// The report actions on the history windows and the registers (context menu, shortcuts, files
+// written), and the period report window whose dates drive its preview.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../tools/csv_reader.h"
+#include "data/active_school.h"
+#include "data/school_tables.h"
+#include "history_school.h"
+#include "pdf_text.h"
+#include "registers/register_window.h"
+#include "reports/history_window.h"
+#include "reports/period_report_window.h"
+#include "reports/report_actions.h"
+
+namespace reports {
+namespace {
+
+namespace fs = std::filesystem;
+using data::RegisterKind;
+
+const std::string kFolder = "/virtual/drive_c/ziro95";
+mdb::Value n(int v) { return int16_t(v); }
+QString qs(const std::string& s) { return QString::fromUtf8(s.c_str()); }
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// 2026-12-16 noon UTC: 7 Rajab 1448.
+data::Clock fixedClock() {
+  return [] { return std::chrono::sys_days{std::chrono::year{2026} / 12 / 16} + std::chrono::hours(12); };
+}
+
+struct Program {
+  data::MemoryStoreOpener stores;
+  data::ActiveSchool active;
+  std::shared_ptr<data::MemoryStore> school;
+  fs::path temp;
+
+  Program() {
+    char pattern[] = "/tmp/report-windows-XXXXXX";
+    temp = mkdtemp(pattern);
+    auto registry = stores.create(kFolder + "/REP3.mdb");
+    data::tables::addRegistryTables(*registry);
+    EXPECT_TRUE(registry->append("MAR1", {{"mar1", std::string("مدرسة النور")}, {"code", std::string("7")}}).isOk());
+    school = reports_test::makeSchool(kFolder + "/m7AREF.mdb");
+    stores.put(school);
+    EXPECT_TRUE(school->append("sch_start1", {{"aamderasi", std::string("1448")}}).isOk());
+    for (const auto& e : std::vector<std::vector<std::string>>{{"701", "يوسف", "الزهراني"}, {"702", "بدر", "الحربي"}}) {
+      EXPECT_TRUE(school->append("em_empolyee", {{"numberh", e[0]}, {"name1", e[1]}, {"name2", e[2]}}).isOk());
+    }
+    // Bader late twice this month (one of them today), absent once with excuse today;
+    // Yusuf late last month.
+    reports_test::addLateness(*school, {"702", 1, {n(1448), n(7), n(7)}, n(1), reports_test::durationOf(65), "زحام"});
+    reports_test::addLateness(*school, {"702", 2, {n(1448), n(7), n(2)}, n(2), reports_test::durationOf(10), ""});
+    reports_test::addLateness(*school, {"701", 1, {n(1448), n(6), n(3)}, n(1), reports_test::durationOf(5), ""});
+    reports_test::addAbsence(*school, {"702", 1, {n(1448), n(7), n(7)}, n(1), "مرض"});
+  }
+  ~Program() { fs::remove_all(temp); }
+
+  registers::RegisterWindowContext context() {
+    registers::RegisterWindowContext c;
+    c.stores = &stores;
+    c.activeSchool = &active;
+    c.folder = kFolder;
+    c.clock = fixedClock();
+    c.endProgram = [] {};
+    c.addReportActions = [this](QWidget* w) { attachRegisterReports(w, stores); };
+    return c;
+  }
+
+  // Saves go to the test's folder instead of asking a person.
+  void chooseFilesIn(ReportActions* actions, const std::string& name) {
+    actions->setFileChooser([this, name](const QString&, const QString& filter) {
+      return qs((temp / (name + (filter.contains("pdf") ? ".pdf" : ".csv"))).string());
+    });
+    actions->setProblemReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+  }
+};
+
+// Every window offers the three actions in its context menu and on its shortcuts.
+void expectTheThreeActions(QWidget* window, ReportActions* actions) {
+  ASSERT_NE(actions, nullptr);
+  EXPECT_EQ(window->contextMenuPolicy(), Qt::ActionsContextMenu);
+  struct Expected {
+    QAction* action;
+    const char* caption;
+    QKeySequence keys;
+  };
+  for (const Expected& e : {Expected{actions->printAction(), kPrintCaption, QKeySequence(QStringLiteral("Ctrl+P"))},
+                            Expected{actions->pdfAction(), kPdfCaption, QKeySequence(QStringLiteral("Ctrl+S"))},
+                            Expected{actions->csvAction(), kCsvCaption, QKeySequence(QStringLiteral("Ctrl+E"))}}) {
+    EXPECT_EQ(e.action->text(), QString::fromUtf8(e.caption));
+    EXPECT_EQ(e.action->shortcut(), e.keys) << e.caption;
+    EXPECT_TRUE(window->actions().contains(e.action)) << e.caption << " is in the context menu";
+  }
+}
+
+std::vector<mdbtooltest::CsvRow> csvRows(const std::string& path) {
+  std::string text = readFile(path);
+  EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+  return mdbtooltest::parseCsv(text.size() >= 3 ? text.substr(3) : text);
+}
+
+TEST(HistoryReports, ActionsOnBothWindowsWriteTheSelectedEmployeesRecord) {
+  struct Case {
+    RegisterKind kind;
+    size_t rows;
+    std::string total;  // the last CSV line's value
+  };
+  for (const Case& c : {Case{RegisterKind::Lateness, 2, "1:15"}, Case{RegisterKind::Absence, 1, "1"}}) {
+    SCOPED_TRACE(c.total);
+    Program program;
+    const std::vector<std::string> names = {"يوسف الزهراني  ", "بدر الحربي  "};
+    HistoryWindow window(c.kind, names, {"701", "702"});
+    window.setProblemReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+    window.load(program.stores, kFolder + "/m7AREF.mdb");
+    ReportActions* actions = attachHistoryReports(&window, c.kind, names, {"701", "702"}, program.stores,
+                                                  kFolder + "/m7AREF.mdb");
+    expectTheThreeActions(&window, actions);
+    program.chooseFilesIn(actions, "record");
+
+    auto* list = window.findChild<QListWidget*>("List1");
+    ASSERT_NE(list, nullptr);
+    // The Arabic order puts Bader first.
+    ASSERT_EQ(list->item(0)->text(), qs("بدر الحربي  "));
+    list->setCurrentRow(0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(list, Qt::Key_E, Qt::ControlModifier);
+    auto rows = csvRows((program.temp / "record.csv").string());
+    ASSERT_GE(rows.size(), 1 + c.rows);
+    for (size_t r = 1; r <= c.rows; ++r) EXPECT_EQ(rows[r][0].text, "702");
+    EXPECT_EQ(rows.back().back().text, c.total);
+
+    QTest::keyClick(list, Qt::Key_S, Qt::ControlModifier);
+    const std::string pdf = (program.temp / "record.pdf").string();
+    ASSERT_TRUE(fs::exists(pdf));
+    if (std::string(reports_test::pdftotextProgram()).empty()) continue;
+    EXPECT_EQ(reports_test::pdfPages(pdf), 1);
+    std::string text = reports_test::pdfText(pdf);
+    EXPECT_NE(text.find("بدر الحربي"), std::string::npos);
+    EXPECT_NE(text.find("مدرسة النور"), std::string::npos) << "the school's name from the registry";
+    EXPECT_EQ(text.find("يوسف"), std::string::npos) << "only the selected employee";
+  }
+}
+
+TEST(RegisterReports, BothRegistersPrintTheDayOnScreenAndOpenThePeriodReport) {
+  struct Case {
+    RegisterKind kind;
+    const char* choice;  // what the day's one row shows as kind or excuse
+  };
+  for (const Case& c : {Case{RegisterKind::Lateness, "تأخر في بداية الدوام"}, Case{RegisterKind::Absence, "نعم"}}) {
+    SCOPED_TRACE(c.choice);
+    Program program;
+    auto* reg = new registers::RegisterWindow(c.kind, program.context());
+    ASSERT_TRUE(reg->load());
+    auto* actions = reg->findChild<ReportActions*>();
+    expectTheThreeActions(reg, actions);
+    program.chooseFilesIn(actions, "day");
+
+    // Today, 1448/7/7, is on screen: Bader's row of the day.
+    actions->exportCsv();
+    auto rows = csvRows((program.temp / "day.csv").string());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0].text, "702");
+    EXPECT_EQ(rows[1][2].text, c.choice);
+
+    // Another date typed into the boxes is the one printed: nobody on 1448/7/8.
+    reg->findChild<QLineEdit*>("Text1_0")->setText("8");
+    actions->exportCsv();
+    EXPECT_EQ(csvRows((program.temp / "day.csv").string()).size(), 1u);
+
+    QAction* period = reg->findChild<QAction*>("OpenPeriodReport");
+    ASSERT_NE(period, nullptr);
+    EXPECT_EQ(period->text(), QString::fromUtf8(kPeriodCaption));
+    EXPECT_TRUE(reg->actions().contains(period));
+    period->trigger();
+    PeriodReportWindow* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<PeriodReportWindow*>(w); p && p->isVisible()) opened = p;
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(opened->report().has_value());
+    EXPECT_EQ(opened->report()->school.latenessRows, 2) << "the register's school, this month";
+    expectTheThreeActions(opened, opened->actions());
+    delete opened;
+    delete reg;
+  }
+}
+
+TEST(PeriodReportWindow, DatesDriveThePreview) {
+  Program program;
+  PeriodReportWindow window(program.stores, kFolder + "/m7AREF.mdb", fixedClock());
+  auto* from = window.findChild<QLineEdit*>("FromDate");
+  auto* to = window.findChild<QLineEdit*>("ToDate");
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  // The current Hijri month by default.
+  EXPECT_EQ(from->text(), "1448/7/1");
+  EXPECT_EQ(to->text().left(7), "1448/7/");
+  ASSERT_TRUE(window.report().has_value());
+  EXPECT_EQ(window.report()->school.latenessRows, 2);
+  EXPECT_EQ(window.report()->school.absences, 1);
+  EXPECT_GE(window.previewPageCount(), 1);
+  EXPECT_NE(window.findChild<QWidget*>("PreviewPage_0"), nullptr);
+
+  // Two months: Yusuf's lateness of the sixth month comes in.
+  from->setText("1448/6/1");
+  ASSERT_TRUE(window.report().has_value());
+  EXPECT_EQ(window.report()->school.latenessRows, 3);
+  EXPECT_EQ(window.report()->range.from, (data::HijriDate{1, 6, 1448}));
+
+  // A whole year lists far more days: the preview grows by pages.
+  const int pagesForTwoMonths = window.previewPageCount();
+  from->setText("1447/9/1");
+  ASSERT_TRUE(window.report().has_value());
+  EXPECT_GT(window.previewPageCount(), pagesForTwoMonths);
+
+  // A date that is no day, or a reversed range: no report, no pages, a message, nothing to save.
+  for (const char* bad : {"1448/6/31", "1448/8/1"}) {
+    SCOPED_TRACE(bad);
+    from->setText(bad);
+    EXPECT_FALSE(window.report().has_value());
+    EXPECT_EQ(window.previewPageCount(), 0);
+    EXPECT_FALSE(window.findChild<QLabel*>("ReportStatus")->text().isEmpty());
+    QString told;
+    window.actions()->setProblemReporter([&](const QString& text) { told = text; });
+    window.actions()->setFileChooser([](const QString&, const QString&) -> QString {
+      ADD_FAILURE() << "no file is asked for when there is nothing to save";
+      return {};
+    });
+    window.actions()->savePdf();
+    EXPECT_FALSE(told.isEmpty());
+  }
+
+  // Back to a good range: the PDF of the preview's report is written.
+  from->setText("1448/7/1");
+  ASSERT_TRUE(window.report().has_value());
+  program.chooseFilesIn(window.actions(), "period");
+  window.actions()->savePdf();
+  window.actions()->exportCsv();
+  EXPECT_TRUE(fs::exists(program.temp / "period.pdf"));
+  auto rows = csvRows((program.temp / "period.csv").string());
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[1][1].text, "بدر الحربي  ");
+  EXPECT_EQ(rows[1][3].text, "1:15");
+}
+
+// While a report is made the window shows its progress and takes a press of the cancel button;
+// a cancelled report leaves no preview and says so.
+TEST(PeriodReportWindow, CancelStopsTheReport) {
+  Program program;
+  PeriodReportWindow window(program.stores, kFolder + "/m7AREF.mdb", fixedClock());
+  window.show();
+  auto* cancel = window.findChild<QPushButton*>("CancelReport");
+  auto* progress = window.findChild<QProgressBar*>("ReportProgress");
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_NE(progress, nullptr);
+  EXPECT_FALSE(cancel->isVisible()) << "nothing to cancel between reports";
+  bool sawProgress = false;
+  // Runs inside the first round of events the report lets through.
+  QTimer::singleShot(0, &window, [&] {
+    sawProgress = progress->isVisible() && cancel->isVisible();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  });
+  window.findChild<QLineEdit*>("FromDate")->setText("1448/6/1");
+  EXPECT_TRUE(sawProgress);
+  EXPECT_FALSE(window.report().has_value());
+  EXPECT_EQ(window.previewPageCount(), 0);
+  EXPECT_EQ(window.findChild<QLabel*>("ReportStatus")->text(), QString::fromUtf8(kCancelledMessage));
+  EXPECT_FALSE(progress->isVisible());
+
+  // The next change makes the report again.
+  window.findChild<QLineEdit*>("FromDate")->setText("1448/6/2");
+  EXPECT_TRUE(window.report().has_value());
+}
+
+}  // namespace
+}  // namespace reports
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
