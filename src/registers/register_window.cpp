@@ -26,6 +26,7 @@ enum class CaptionStyle { Header, Chooser, Boxed };
 // A caption Label1(i): centred white text on dark teal.
 QLabel* makeCaption(QWidget* parent, int index, const QString& text, CaptionStyle style) {
   auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
   label->setObjectName(QStringLiteral("Label1_%1").arg(index));
   label->setAlignment(Qt::AlignCenter);
   label->setAutoFillBackground(true);
@@ -52,6 +53,7 @@ QLabel* makeCaption(QWidget* parent, int index, const QString& text, CaptionStyl
 // A counter Label2(i): centred text in the window-text colour on the window background, boxed.
 QLabel* makeCounter(QWidget* parent, int index) {
   auto* label = new QLabel(QStringLiteral("0"), parent);
+  label->setTextFormat(Qt::PlainText);
   label->setObjectName(QStringLiteral("Label2_%1").arg(index));
   label->setAlignment(Qt::AlignCenter);
   label->setAutoFillBackground(true);
@@ -408,6 +410,8 @@ void RegisterWindow::reportError(const mdb::Status& status, const std::string& f
                       QString::fromStdString(text),
                   QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("ErrorMessage"));
+  // The text names a file and repeats the engine's words: plain text, never markup.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
