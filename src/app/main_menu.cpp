@@ -6,6 +6,7 @@
 
 #include "app/app_icon.h"
 #include "registers/window_artwork.h"
+#include "registers/window_buttons.h"
 #include "registers/window_fonts.h"
 #include "registers/window_geometry.h"
 
@@ -44,6 +45,7 @@ MainMenu::MainMenu(registers::RegisterWindowContext context, QWidget* parent)
     buttons[i]->setObjectName(QStringLiteral("Command%1").arg(i + 1));
     buttons[i]->setFont(buttonFont);
     buttons[i]->setAutoDefault(false);
+    registers::pressOnEnter(buttons[i]);
     buttons[i]->setGeometry(twipsRect(places[i].left, places[i].top, 2535, 735));
   }
   setTabOrder(buttons[0], buttons[1]);

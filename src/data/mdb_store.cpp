@@ -152,7 +152,11 @@ Status MdbStore::commit() {
       return namingFile(path_, Status::error(committed.code(), committed.message() + "; " + reopened.message()));
     return namingFile(path_, committed);
   }
-  return reopenFile();
+  // The rows have landed. A file that cannot be read again right now does not undo them: the
+  // commit says so, and the next read tries to open the file again and reports what it meets.
+  if (Status reopened = reopenFile(); !reopened.isOk())
+    logProgramEvent("committed to " + path_ + ", but reading it again failed: " + reopened.message());
+  return Status::ok();
 }
 
 Status MdbStore::rollback() {

@@ -46,14 +46,14 @@ struct LastRow {
 
 }  // namespace
 
-mdb::Result<int> AbsenceEntries::add(data::Store& school, const Roster& roster,
-                                     const std::vector<std::string>& ticked, const DateBoxes& dates,
+mdb::Result<int> AbsenceEntries::addEmployees(data::Store& school, const Roster& roster,
+                                     const std::vector<RosterPositions>& ticked, const DateBoxes& dates,
                                      const EntryInput& input, const std::string& academicYear) {
-  std::vector<std::string> numbers;  // per ticked name that names an employee: the first one's
-  for (const std::string& name : ticked) {
-    auto positions = positionsOfName(roster, name);
+  std::vector<std::string> numbers;  // per ticked row that stands for an employee: the first one's
+  for (const RosterPositions& positions : ticked)
     if (!positions.empty()) numbers.push_back(roster.numbers[positions.front()]);
-  }
+  // Nothing to record: nothing is read or locked.
+  if (numbers.empty()) return 0;
   TickedEmployeeRows ticks(numbers);
 
   int written = 0;
@@ -103,12 +103,20 @@ mdb::Result<int> AbsenceEntries::add(data::Store& school, const Roster& roster,
   return written;
 }
 
-mdb::Result<int> AbsenceEntries::remove(data::Store& school, const Roster& roster,
-                                        const std::vector<std::string>& ticked, const DateBoxes& dates) {
+mdb::Result<int> AbsenceEntries::removeEmployees(data::Store& school, const Roster& roster,
+                                        const std::vector<RosterPositions>& ticked, const DateBoxes& dates) {
   std::vector<std::string> numbers;
-  for (const std::string& name : ticked)
-    for (size_t position : positionsOfName(roster, name)) numbers.push_back(roster.numbers[position]);
+  for (const RosterPositions& positions : ticked)
+    for (size_t position : positions) numbers.push_back(roster.numbers[position]);
   TickedEmployeeRows ticks(numbers);
+  // A click that would remove nothing writes nothing: it takes no lock, so it works while another
+  // program holds the file.
+  if (ticks.numbers().empty()) return 0;
+  {
+    auto onDate = ticks.select(school, traits().table, dateConditions(traits(), dates), {});
+    if (!onDate) return ClickTransaction::named(school, onDate.status());
+    if (onDate->rows.empty()) return 0;
+  }
 
   int removed = 0;
   mdb::Status done = ClickTransaction::run(school, [&]() -> mdb::Status {
@@ -119,8 +127,8 @@ mdb::Result<int> AbsenceEntries::remove(data::Store& school, const Roster& roste
     if (!onDate) return onDate.status();
     const auto onDateOf = ticks.split(*onDate);
     std::set<data::RowId> gone;
-    for (const std::string& name : ticked) {
-      for (size_t position : positionsOfName(roster, name)) {
+    for (const RosterPositions& positions : ticked) {
+      for (size_t position : positions) {
         const data::StoredRow* first = nullptr;
         for (size_t r : onDateOf[ticks.indexOf(roster.numbers[position])]) {
           if (gone.count(onDate->rows[r].id)) continue;
@@ -140,12 +148,13 @@ mdb::Result<int> AbsenceEntries::remove(data::Store& school, const Roster& roste
   return removed;
 }
 
-DetailsView AbsenceEntries::details(data::Store* school, const Roster& roster, const std::string& name,
+DetailsView AbsenceEntries::detailsOf(data::Store* school, const Roster& roster, const RosterPositions& who,
                                     const DateBoxes& dates) {
   DetailsView view;
   view.text.clear();
   if (school == nullptr) return view;
-  for (size_t position : positionsOfName(roster, name)) {
+  for (size_t position : who) {
+    if (position >= roster.numbers.size()) continue;
     auto onDate = school->select(dayRowsQuery(traits(), roster.numbers[position], dates));
     if (!onDate) {
       if (view.skipped.isOk()) view.skipped = onDate.status();

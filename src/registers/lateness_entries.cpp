@@ -48,16 +48,14 @@ mdb::Status renumber(data::Store& school, std::vector<NumberedRow>& rows, mdb::C
 
 }  // namespace
 
-mdb::Result<LatenessAdded> LatenessEntries::add(data::Store& school, const Roster& roster,
-                                                const std::vector<std::string>& ticked,
+mdb::Result<LatenessAdded> LatenessEntries::addEmployees(data::Store& school, const Roster& roster,
+                                                const std::vector<RosterPositions>& ticked,
                                                 const DateBoxes& dates, const EntryInput& input,
                                                 const std::string& academicYear) {
   LatenessAdded result{0, input.hoursBox, input.minutesBox};
-  std::vector<size_t> employees;  // roster position per ticked name that names an employee
-  for (const std::string& name : ticked) {
-    auto positions = positionsOfName(roster, name);
+  std::vector<size_t> employees;  // roster position per ticked row that stands for an employee
+  for (const RosterPositions& positions : ticked)
     if (!positions.empty()) employees.push_back(positions.front());
-  }
   if (employees.empty()) return result;
 
   // Empty boxes count as "00"; the duration is checked before anything is written.
@@ -114,12 +112,20 @@ mdb::Result<LatenessAdded> LatenessEntries::add(data::Store& school, const Roste
   return result;
 }
 
-mdb::Result<int> LatenessEntries::remove(data::Store& school, const Roster& roster,
-                                         const std::vector<std::string>& ticked, const DateBoxes& dates) {
+mdb::Result<int> LatenessEntries::removeEmployees(data::Store& school, const Roster& roster,
+                                         const std::vector<RosterPositions>& ticked, const DateBoxes& dates) {
   std::vector<std::string> numbers;
-  for (const std::string& name : ticked)
-    for (size_t position : positionsOfName(roster, name)) numbers.push_back(roster.numbers[position]);
+  for (const RosterPositions& positions : ticked)
+    for (size_t position : positions) numbers.push_back(roster.numbers[position]);
   TickedEmployeeRows ticks(numbers);
+  // A click that would remove nothing writes nothing: it takes no lock, so it works while another
+  // program holds the file.
+  if (ticks.numbers().empty()) return 0;
+  {
+    auto onDate = ticks.select(school, traits().table, dateConditions(traits(), dates), {});
+    if (!onDate) return ClickTransaction::named(school, onDate.status());
+    if (onDate->rows.empty()) return 0;
+  }
 
   int removed = 0;
   mdb::Status done = ClickTransaction::run(school, [&]() -> mdb::Status {
@@ -143,8 +149,8 @@ mdb::Result<int> LatenessEntries::remove(data::Store& school, const Roster& rost
         if (!gone.count(rows.rows[r].id)) ids.push_back(rows.rows[r].id);
       return ids;
     };
-    for (const std::string& name : ticked) {
-      for (size_t position : positionsOfName(roster, name)) {
+    for (const RosterPositions& positions : ticked) {
+      for (size_t position : positions) {
         const size_t employee = ticks.indexOf(roster.numbers[position]);
         auto dayRows = live(*onDate, onDateOf[employee]);
         if (dayRows.empty()) continue;  // a namesake without a row on the date
@@ -170,14 +176,15 @@ mdb::Result<int> LatenessEntries::remove(data::Store& school, const Roster& rost
   return removed;
 }
 
-DetailsView LatenessEntries::details(data::Store* school, const Roster& roster, const std::string& name,
+DetailsView LatenessEntries::detailsOf(data::Store* school, const Roster& roster, const RosterPositions& who,
                                      const DateBoxes& dates) {
   DetailsView view;
   view.minutesBox = "00";
   view.hoursBox = "00";
   view.text.clear();
   if (school == nullptr) return view;
-  for (size_t position : positionsOfName(roster, name)) {
+  for (size_t position : who) {
+    if (position >= roster.numbers.size()) continue;
     auto onDate = school->select(dayRowsQuery(traits(), roster.numbers[position], dates));
     if (!onDate) {
       if (view.skipped.isOk()) view.skipped = onDate.status();

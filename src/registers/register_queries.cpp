@@ -30,4 +30,23 @@ std::vector<size_t> positionsOfName(const Roster& roster, const std::string& nam
   return positions;
 }
 
+std::vector<RosterPositions> positionsOfNames(const Roster& roster, const std::vector<std::string>& names) {
+  std::vector<RosterPositions> out;
+  out.reserve(names.size());
+  for (const std::string& name : names) out.push_back(positionsOfName(roster, name));
+  return out;
+}
+
+std::vector<RosterPositions> positionsOfEmployees(const Roster& roster, const std::vector<size_t>& employees) {
+  std::vector<RosterPositions> out;
+  out.reserve(employees.size());
+  for (size_t position : employees) {
+    if (position < roster.names.size() && position < roster.numbers.size())
+      out.push_back({position});
+    else
+      out.push_back({});
+  }
+  return out;
+}
+
 }  // namespace registers

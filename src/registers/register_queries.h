@@ -23,4 +23,11 @@ data::Query dayRowsQuery(const data::RegisterTraits& traits, const std::string& 
 // Roster positions whose full name equals `name` exactly, in roster order.
 std::vector<size_t> positionsOfName(const Roster& roster, const std::string& name);
 
+// Rows known only by their names: each stands for every employee of that name (positionsOfName).
+std::vector<RosterPositions> positionsOfNames(const Roster& roster, const std::vector<std::string>& names);
+
+// Rows that carry their employee: each stands for that employee alone. A position the roster does
+// not have (a row left from another roster) stands for nobody.
+std::vector<RosterPositions> positionsOfEmployees(const Roster& roster, const std::vector<size_t>& employees);
+
 }  // namespace registers

@@ -4,6 +4,7 @@
 #include "data/text_rules.h"
 #include "registers/absence_entries.h"
 #include "registers/lateness_entries.h"
+#include "registers/register_queries.h"
 #include "registers/roster_refresh.h"
 
 namespace registers {
@@ -61,7 +62,15 @@ mdb::Result<RosterView> RegisterSession::selectSchool(size_t index, const DateBo
     return mdb::Status::error(mdb::ErrorCode::InvalidArgument, "لا توجد مدرسة في هذا الموضع من القائمة");
   }
   auto path = files_.schoolPath(schoolCodes_[index]);
-  if (!path) return path.status();
+  if (!path) {
+    // The chooser now shows the refused school's name: nothing of the previous school may stay
+    // behind it, or the next date typed or click would act on that school under this name.
+    chosenPath_.clear();
+    rosterPath_.clear();
+    roster_ = {};
+    view_ = {};
+    return path.status();
+  }
   chosenPath_ = *path;
   active_.setSchoolDatabasePath(chosenPath_);
   chosenYear_ = active_.currentAcademicYear();
@@ -93,6 +102,8 @@ mdb::Result<RosterView> RegisterSession::refresh(const DateBoxes& dates) {
   rosterYear_ = chosenYear_;
   roster_ = {};
   view_ = {};
+  // No school chosen (its code was refused): an empty roster, and nothing to report again.
+  if (rosterPath_.empty()) return view_;
   auto school = openSchool(rosterPath_);
   if (!school) return school.status();
   auto refreshed = RosterRefresh::run(**school, kind_, dates);
@@ -102,52 +113,113 @@ mdb::Result<RosterView> RegisterSession::refresh(const DateBoxes& dates) {
   return view_;
 }
 
+namespace {
+
+bool nobody(const std::vector<RosterPositions>& ticked) {
+  for (const RosterPositions& positions : ticked)
+    if (!positions.empty()) return false;
+  return true;
+}
+
+}  // namespace
+
 mdb::Result<AddOutcome> RegisterSession::add(const std::vector<std::string>& tickedPresent,
                                              const DateBoxes& dates, const EntryInput& input) {
-  auto school = openSchool(rosterPath_);
-  if (!school) return school.status();
+  return addRows(positionsOfNames(roster_, tickedPresent), dates, input);
+}
+
+mdb::Result<AddOutcome> RegisterSession::addEmployees(const std::vector<size_t>& tickedPresent,
+                                                      const DateBoxes& dates, const EntryInput& input) {
+  return addRows(positionsOfEmployees(roster_, tickedPresent), dates, input);
+}
+
+mdb::Result<AddOutcome> RegisterSession::addRows(const std::vector<RosterPositions>& ticked,
+                                                 const DateBoxes& dates, const EntryInput& input) {
   AddOutcome outcome;
   outcome.hoursBox = input.hoursBox;
   outcome.minutesBox = input.minutesBox;
+  if (nobody(ticked)) {
+    // Nothing to write: the click only refreshes the roster, and so works while another program
+    // holds the file.
+    auto view = refresh(dates);
+    if (!view) return view.status();
+    outcome.view = *view;
+    return outcome;
+  }
+  if (rosterPath_.empty()) return outcome;  // no school chosen: nobody can be ticked either
+  auto school = openSchool(rosterPath_);
+  if (!school) return school.status();
   if (kind_ == data::RegisterKind::Lateness) {
-    auto added = LatenessEntries::add(**school, roster_, tickedPresent, dates, input, rosterYear_);
+    auto added = LatenessEntries::addEmployees(**school, roster_, ticked, dates, input, rosterYear_);
     if (!added) return added.status();
     outcome.rowsWritten = added->rowsWritten;
     outcome.hoursBox = added->hoursBox;
     outcome.minutesBox = added->minutesBox;
   } else {
-    auto added = AbsenceEntries::add(**school, roster_, tickedPresent, dates, input, rosterYear_);
+    auto added = AbsenceEntries::addEmployees(**school, roster_, ticked, dates, input, rosterYear_);
     if (!added) return added.status();
     outcome.rowsWritten = *added;
   }
+  // The rows have landed: whatever happens to the refresh, the click is not reported as failed.
   auto view = refresh(dates);
-  if (!view) return view.status();
-  outcome.view = *view;
+  if (view) {
+    outcome.view = *view;
+  } else if (outcome.rowsWritten > 0) {
+    outcome.refreshFailed = view.status();
+  } else {
+    return view.status();
+  }
   return outcome;
 }
 
 mdb::Result<RemoveOutcome> RegisterSession::remove(const std::vector<std::string>& tickedRecorded,
                                                    const DateBoxes& dates) {
-  auto school = openSchool(rosterPath_);
-  if (!school) return school.status();
-  auto removed = kind_ == data::RegisterKind::Lateness
-                     ? LatenessEntries::remove(**school, roster_, tickedRecorded, dates)
-                     : AbsenceEntries::remove(**school, roster_, tickedRecorded, dates);
-  if (!removed) return removed.status();
+  return removeRows(positionsOfNames(roster_, tickedRecorded), dates);
+}
+
+mdb::Result<RemoveOutcome> RegisterSession::removeEmployees(const std::vector<size_t>& tickedRecorded,
+                                                            const DateBoxes& dates) {
+  return removeRows(positionsOfEmployees(roster_, tickedRecorded), dates);
+}
+
+mdb::Result<RemoveOutcome> RegisterSession::removeRows(const std::vector<RosterPositions>& ticked,
+                                                       const DateBoxes& dates) {
   RemoveOutcome outcome;
-  outcome.rowsRemoved = *removed;
+  if (!nobody(ticked)) {
+    auto school = openSchool(rosterPath_);
+    if (!school) return school.status();
+    auto removed = kind_ == data::RegisterKind::Lateness
+                       ? LatenessEntries::removeEmployees(**school, roster_, ticked, dates)
+                       : AbsenceEntries::removeEmployees(**school, roster_, ticked, dates);
+    if (!removed) return removed.status();
+    outcome.rowsRemoved = *removed;
+  }
   auto view = refresh(dates);
-  if (!view) return view.status();
-  outcome.view = *view;
+  if (view) {
+    outcome.view = *view;
+  } else if (outcome.rowsRemoved > 0) {
+    outcome.refreshFailed = view.status();
+  } else {
+    return view.status();
+  }
   return outcome;
 }
 
 DetailsView RegisterSession::details(const std::string& clickedName, const DateBoxes& dates) {
+  return detailsRow(positionsOfName(roster_, clickedName), dates);
+}
+
+DetailsView RegisterSession::detailsOf(size_t employee, const DateBoxes& dates) {
+  const std::vector<RosterPositions> who = positionsOfEmployees(roster_, {employee});
+  return detailsRow(who.front(), dates);
+}
+
+DetailsView RegisterSession::detailsRow(const RosterPositions& who, const DateBoxes& dates) {
   auto school = openSchool(rosterPath_);
   data::Store* store = school ? school->get() : nullptr;
   DetailsView view = kind_ == data::RegisterKind::Lateness
-                         ? LatenessEntries::details(store, roster_, clickedName, dates)
-                         : AbsenceEntries::details(store, roster_, clickedName, dates);
+                         ? LatenessEntries::detailsOf(store, roster_, who, dates)
+                         : AbsenceEntries::detailsOf(store, roster_, who, dates);
   if (!school) view.skipped = school.status();
   return view;
 }

@@ -43,7 +43,8 @@ class RegisterSession {
   mdb::Result<LoadOutcome> load();
 
   // A click on school `index` of Combo1: sets the path ("m" + code + "AREF.mdb"; a code leaving
-  // the folder is refused before anything changes), reads the academic year from sch_start1 when
+  // the folder is refused: the process-wide values stay, and this register forgets its school,
+  // its roster and its lists until another school is chosen), reads the academic year from sch_start1 when
   // it has a row (else the year in force stays), then refreshes the roster for `dates`.
   mdb::Result<RosterView> selectSchool(size_t index, const DateBoxes& dates);
 
@@ -51,20 +52,30 @@ class RegisterSession {
   // engine error the roster and the lists are left empty and the error is returned.
   mdb::Result<RosterView> refresh(const DateBoxes& dates);
 
-  // The add button: appends one row per ticked present name (names in List2's order), then
-  // refreshes. Lateness refuses a duration of 24 hours or more before anything is written; both
-  // refuse a serial past 32767 (the whole click is rolled back).
+  // The add button: appends one row per ticked present employee (roster positions, in List2's
+  // order), then refreshes. Lateness refuses a duration of 24 hours or more before anything is
+  // written; both refuse a serial past 32767 (the whole click is rolled back). With nothing
+  // ticked only the roster is refreshed: no lock is taken. An error means nothing was written;
+  // rows that landed before the refresh failed come back with refreshFailed set.
+  mdb::Result<AddOutcome> addEmployees(const std::vector<size_t>& tickedPresent, const DateBoxes& dates,
+                                       const EntryInput& input);
+
+  // The remove button: deletes, per ticked recorded employee (in List3's order), his first row
+  // for the date; lateness renumbers that employee's remaining rows 1, 2, 3… in store order;
+  // absence leaves a gap. Then refreshes. A click that finds no row to delete only refreshes.
+  mdb::Result<RemoveOutcome> removeEmployees(const std::vector<size_t>& tickedRecorded,
+                                             const DateBoxes& dates);
+
+  // A click on a row of the recorded list: the details of that employee's row for the date, each
+  // step skipped on failure. Never fails as a whole.
+  DetailsView detailsOf(size_t employee, const DateBoxes& dates);
+
+  // The same for rows known only by their names: each name stands for every employee of that
+  // name, the first in roster order (with a row on the date, for remove and details) answering.
   mdb::Result<AddOutcome> add(const std::vector<std::string>& tickedPresent,
                               const DateBoxes& dates, const EntryInput& input);
-
-  // The remove button: deletes, per ticked recorded name (names in List3's order), the first row
-  // for the date of the first namesake that has one; lateness renumbers that employee's remaining
-  // rows 1, 2, 3… in store order; absence leaves a gap. Then refreshes.
   mdb::Result<RemoveOutcome> remove(const std::vector<std::string>& tickedRecorded,
                                     const DateBoxes& dates);
-
-  // A click on a name in the recorded list: the details of the first namesake's row for the date,
-  // each step skipped on failure. Never fails as a whole.
   DetailsView details(const std::string& clickedName, const DateBoxes& dates);
 
   // What the last refresh left, for the window and for the history window it opens.
@@ -79,6 +90,10 @@ class RegisterSession {
 
  private:
   mdb::Result<std::shared_ptr<data::Store>> openSchool(const std::string& path);
+  mdb::Result<AddOutcome> addRows(const std::vector<RosterPositions>& ticked, const DateBoxes& dates,
+                                  const EntryInput& input);
+  mdb::Result<RemoveOutcome> removeRows(const std::vector<RosterPositions>& ticked, const DateBoxes& dates);
+  DetailsView detailsRow(const RosterPositions& who, const DateBoxes& dates);
 
   data::RegisterKind kind_;
   data::StoreOpener& stores_;

@@ -23,10 +23,19 @@ struct Roster {
   std::vector<std::string> names;
 };
 
+// The employees one ticked or clicked row may stand for, as positions in the roster, first first.
+// A row that carries its employee stands for that one alone; a row known only by its text stands
+// for every employee of that name, in roster order, the first with a row on the date answering.
+using RosterPositions = std::vector<size_t>;
+
 // What the window shows after a roster refresh.
 struct RosterView {
   std::vector<std::string> present;   // List2, in Arabic alphabetical order, shown unticked
   std::vector<std::string> recorded;  // List3, likewise
+  // The roster position of the employee each row of present / recorded stands for. Namesakes are
+  // two rows with equal texts and different employees; they keep their roster order.
+  std::vector<size_t> presentEmployees;
+  std::vector<size_t> recordedEmployees;
   std::string presentCount = "0";     // Label2(0)
   std::string recordedCount = "0";    // Label2(1)
   std::string ratio = "0  %";         // Label2(2)
@@ -53,6 +62,9 @@ struct EntryInput {
 struct AddOutcome {
   RosterView view;          // after the closing roster refresh
   int rowsWritten = 0;
+  // The rows landed but the roster could not be read again afterwards: the view is empty, and
+  // the operator must be told the rows were saved, not that nothing changed.
+  mdb::Status refreshFailed;
   // Lateness: the duration boxes' texts afterwards. An empty box becomes "00" once a row is
   // written; otherwise the boxes keep their texts.
   std::string hoursBox;
@@ -62,6 +74,7 @@ struct AddOutcome {
 struct RemoveOutcome {
   RosterView view;  // after the closing roster refresh
   int rowsRemoved = 0;
+  mdb::Status refreshFailed;  // as in AddOutcome
 };
 
 // How the details display changes Combo2.

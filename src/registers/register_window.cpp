@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "registers/window_artwork.h"
+#include "registers/window_buttons.h"
 #include "registers/window_check_list.h"
 #include "registers/window_digit_box.h"
 #include "registers/window_fonts.h"
@@ -26,6 +27,7 @@ enum class CaptionStyle { Header, Chooser, Boxed };
 // A caption Label1(i): centred white text on dark teal.
 QLabel* makeCaption(QWidget* parent, int index, const QString& text, CaptionStyle style) {
   auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
   label->setObjectName(QStringLiteral("Label1_%1").arg(index));
   label->setAlignment(Qt::AlignCenter);
   label->setAutoFillBackground(true);
@@ -52,6 +54,7 @@ QLabel* makeCaption(QWidget* parent, int index, const QString& text, CaptionStyl
 // A counter Label2(i): centred text in the window-text colour on the window background, boxed.
 QLabel* makeCounter(QWidget* parent, int index) {
   auto* label = new QLabel(QStringLiteral("0"), parent);
+  label->setTextFormat(Qt::PlainText);
   label->setObjectName(QStringLiteral("Label2_%1").arg(index));
   label->setAlignment(Qt::AlignCenter);
   label->setAutoFillBackground(true);
@@ -121,6 +124,8 @@ void RegisterWindow::buildControls() {
   combo1_->setObjectName(QStringLiteral("Combo1"));
   combo1_->setEditable(true);
   combo1_->setInsertPolicy(QComboBox::NoInsert);
+  // Typing into the chooser runs nothing and is never rewritten: no completion from the list.
+  combo1_->setCompleter(nullptr);
   combo1_->setEditText(QStringLiteral("Combo1"));
   list1_ = makeHiddenList(this, QStringLiteral("List1"));
 
@@ -171,6 +176,7 @@ void RegisterWindow::buildControls() {
     command_[i] = new QPushButton(qs(commandCaptions[i]), this);
     command_[i]->setObjectName(QStringLiteral("Command%1").arg(i + 1));
     command_[i]->setAutoDefault(false);
+    pressOnEnter(command_[i]);
   }
 
   // Tab order follows the operator's road through the form: school, date, names, entry, buttons.
@@ -233,8 +239,16 @@ void RegisterWindow::placeControls() {
 void RegisterWindow::connectControls() {
   // Only a choice from the list runs the school selection; typing into the chooser runs nothing.
   connect(combo1_, &QComboBox::activated, this, [this](int index) { selectSchool(index); });
-  // Qt's editable combo box would choose the entry whose name was typed when Enter is pressed.
+  // Qt's editable combo box would choose the entry whose name was typed when Enter is pressed,
+  // and, when the typed text matches an entry and the box loses the focus, make that entry
+  // current and report it as activated. Both are cut off here.
   combo1_->lineEdit()->installEventFilter(this);
+  QObject::disconnect(combo1_->lineEdit(), &QLineEdit::editingFinished, combo1_, nullptr);
+  // The wheel turns a chooser only when the operator has put the focus there.
+  for (QComboBox* box : {combo1_, combo2_}) {
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->installEventFilter(this);
+  }
   for (DigitBox* box : {day_, month_, year_})
     connect(box, &QLineEdit::textChanged, this, [this] { dateChanged(); });
   connect(command_[0], &QPushButton::clicked, this, [this] { addTicked(); });
@@ -248,6 +262,11 @@ bool RegisterWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == combo1_->lineEdit() && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+  }
+  if ((watched == combo1_ || watched == combo2_) && event->type() == QEvent::Wheel &&
+      !static_cast<QWidget*>(watched)->hasFocus()) {
+    event->ignore();
+    return true;
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -320,8 +339,8 @@ void RegisterWindow::showRoster(const RosterView& view) {
     shownNumbers_ = roster.numbers;
     shownNames_ = roster.names;
   }
-  list2_->setNames(view.present);
-  list3_->setNames(view.recorded);
+  list2_->setNames(view.present, view.presentEmployees);
+  list3_->setNames(view.recorded, view.recordedEmployees);
   counters_[0]->setText(QString::fromStdString(view.presentCount));
   counters_[1]->setText(QString::fromStdString(view.recordedCount));
   counters_[2]->setText(QString::fromStdString(view.ratio));
@@ -343,9 +362,8 @@ void RegisterWindow::selectSchool(int index) {
 void RegisterWindow::dateChanged() { refreshRoster(); }
 
 void RegisterWindow::addTicked() {
-  std::vector<std::string> ticked;
-  for (int row = 0; row < list2_->count(); ++row)
-    if (list2_->isTicked(row)) ticked.push_back(list2_->item(row)->text().toStdString());
+  // Each row acts on the employee it stands for, so that of two namesakes the ticked one is meant.
+  const std::vector<size_t> ticked = list2_->tickedEmployees();
   EntryInput input;
   input.choiceIndex = combo2_->currentIndex();
   input.text = text2_->text().toStdString();
@@ -353,7 +371,7 @@ void RegisterWindow::addTicked() {
     input.hoursBox = hours_->text().toStdString();
     input.minutesBox = minutes_->text().toStdString();
   }
-  mdb::Result<AddOutcome> added = session_.add(ticked, dateBoxes(), input);
+  mdb::Result<AddOutcome> added = session_.addEmployees(ticked, dateBoxes(), input);
   if (!added) {
     // Nothing of the click was written; the lists keep their ticks so the operator can retry.
     reportError(added.status(), session_.schoolPath());
@@ -363,25 +381,26 @@ void RegisterWindow::addTicked() {
     hours_->setText(QString::fromStdString(added->hoursBox));
     minutes_->setText(QString::fromStdString(added->minutesBox));
   }
+  // On a failed refresh the view is empty: no tick stays that the next click would ignore.
   showRoster(added->view);
+  if (!added->refreshFailed.isOk()) reportSavedButNotShown(added->refreshFailed);
 }
 
 void RegisterWindow::removeTicked() {
-  std::vector<std::string> ticked;
-  for (int row = 0; row < list3_->count(); ++row)
-    if (list3_->isTicked(row)) ticked.push_back(list3_->item(row)->text().toStdString());
-  mdb::Result<RemoveOutcome> removed = session_.remove(ticked, dateBoxes());
+  const std::vector<size_t> ticked = list3_->tickedEmployees();
+  mdb::Result<RemoveOutcome> removed = session_.removeEmployees(ticked, dateBoxes());
   if (!removed) {
     reportError(removed.status(), session_.schoolPath());
     return;
   }
   showRoster(removed->view);
+  if (!removed->refreshFailed.isOk()) reportSavedButNotShown(removed->refreshFailed);
 }
 
 void RegisterWindow::showDetails(int row) {
-  QListWidgetItem* item = list3_->item(row);
-  if (item == nullptr) return;
-  DetailsView details = session_.details(item->text().toStdString(), dateBoxes());
+  const std::optional<size_t> employee = list3_->employeeAt(row);
+  if (!employee) return;
+  DetailsView details = session_.detailsOf(*employee, dateBoxes());
   if (details.minutesBox && minutes_ != nullptr) minutes_->setText(QString::fromStdString(*details.minutesBox));
   if (details.hoursBox && hours_ != nullptr) hours_->setText(QString::fromStdString(*details.hoursBox));
   text2_->setText(QString::fromStdString(details.text));
@@ -393,6 +412,20 @@ void RegisterWindow::openHistory() {
   const Roster& roster = session_.roster();
   context_.showHistory(this, kind_, roster.names, roster.numbers, *context_.stores,
                        session_.schoolPath());
+}
+
+void RegisterWindow::reportSavedButNotShown(const mdb::Status& status) {
+  std::string text = status.message();
+  const std::string& file = session_.schoolPath();
+  if (!file.empty() && text.find(file) == std::string::npos) text += "\n" + file;
+  QMessageBox box(QMessageBox::Critical, qs("خطأ"),
+                  qs("حُفظت السجلات في الملف، لكن تعذرت قراءة القائمة بعدها، فأُفرغت القوائم. "
+                     "اكتب التاريخ أو اختر المدرسة من جديد لعرضها:") +
+                      QLatin1Char('\n') + QString::fromStdString(text),
+                  QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("SavedButNotShownMessage"));
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 
 void RegisterWindow::reportError(const mdb::Status& status, const std::string& file) {
@@ -409,6 +442,8 @@ void RegisterWindow::reportError(const mdb::Status& status, const std::string& f
                       QString::fromStdString(text),
                   QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("ErrorMessage"));
+  // The text names a file and repeats the engine's words: plain text, never markup.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 

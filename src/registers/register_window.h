@@ -64,6 +64,8 @@ class RegisterWindow : public QWidget {
 
   // One Arabic message box naming the file and the problem; the program goes on.
   void reportError(const mdb::Status& status, const std::string& file);
+  // The click's rows landed but the roster could not be read afterwards.
+  void reportSavedButNotShown(const mdb::Status& status);
 
   DateBoxes dateBoxes() const;
   void showRoster(const RosterView& view);

@@ -1,6 +1,8 @@
 #include "registers/roster_refresh.h"
 
+#include <algorithm>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -59,26 +61,37 @@ mdb::Result<RosterRefreshResult> RosterRefresh::run(data::Store& school, data::R
   return result;
 }
 
+namespace {
+
+// Roster positions in the Arabic order of their names; namesakes keep their roster order, so
+// that the first of two equal rows is the first namesake.
+void sortByName(const Roster& roster, std::vector<size_t>& positions) {
+  // One sort key per name, then plain byte comparisons: this runs on every keystroke.
+  const data::ArabicCollator& collator = data::ArabicCollator::instance();
+  std::vector<std::tuple<std::string, const std::string*, size_t>> keyed;
+  keyed.reserve(positions.size());
+  for (size_t p : positions) keyed.emplace_back(collator.sortKey(roster.names[p]), &roster.names[p], p);
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (int c = std::get<0>(a).compare(std::get<0>(b)); c != 0) return c < 0;
+    if (int c = std::get<1>(a)->compare(*std::get<1>(b)); c != 0) return c < 0;
+    return std::get<2>(a) < std::get<2>(b);
+  });
+  for (size_t i = 0; i < positions.size(); ++i) positions[i] = std::get<2>(keyed[i]);
+}
+
+}  // namespace
+
 RosterView RosterRefresh::viewOf(const Roster& roster, const std::vector<bool>& recorded) {
   RosterView view;
+  // Split by employee, not by name: of two namesakes, the one with a row is the recorded one.
   for (size_t i = 0; i < roster.names.size(); ++i)
-    if (i < recorded.size() && recorded[i]) view.recorded.push_back(roster.names[i]);
-  data::sortArabic(view.recorded);
-  // Every name, less one equal entry for each recorded name: namesakes of a recorded employee stay.
-  std::unordered_map<std::string, size_t> toDrop;
-  for (const std::string& name : view.recorded) ++toDrop[name];
-  std::vector<std::string> present;
-  present.reserve(roster.names.size());
-  for (const std::string& name : roster.names) {
-    auto it = toDrop.find(name);
-    if (it != toDrop.end() && it->second > 0) {
-      --it->second;
-      continue;
-    }
-    present.push_back(name);
-  }
-  data::sortArabic(present);
-  view.present = std::move(present);
+    (i < recorded.size() && recorded[i] ? view.recordedEmployees : view.presentEmployees).push_back(i);
+  sortByName(roster, view.recordedEmployees);
+  sortByName(roster, view.presentEmployees);
+  view.recorded.reserve(view.recordedEmployees.size());
+  for (size_t p : view.recordedEmployees) view.recorded.push_back(roster.names[p]);
+  view.present.reserve(view.presentEmployees.size());
+  for (size_t p : view.presentEmployees) view.present.push_back(roster.names[p]);
   auto presentCount = static_cast<int64_t>(view.present.size());
   auto recordedCount = static_cast<int64_t>(view.recorded.size());
   view.presentCount = data::numberText(presentCount);

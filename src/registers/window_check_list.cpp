@@ -12,18 +12,35 @@ CheckList::CheckList(QWidget* parent) : QListWidget(parent) {
   setUniformItemSizes(true);
 }
 
-void CheckList::setNames(const std::vector<std::string>& names) {
+void CheckList::setNames(const std::vector<std::string>& names, const std::vector<size_t>& employees) {
   // Rebuilt on every keystroke in a date box, so without a repaint per row.
   setUpdatesEnabled(false);
   clear();
-  for (const std::string& name : names) {
-    auto* item = new QListWidgetItem(QString::fromStdString(name));
+  for (size_t i = 0; i < names.size(); ++i) {
+    auto* item = new QListWidgetItem(QString::fromStdString(names[i]));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
+    if (i < employees.size()) item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(employees[i]));
     addItem(item);
   }
   setCurrentRow(-1);
   setUpdatesEnabled(true);
+}
+
+std::optional<size_t> CheckList::employeeAt(int row) const {
+  const QListWidgetItem* it = item(row);
+  if (it == nullptr) return std::nullopt;
+  const QVariant employee = it->data(Qt::UserRole);
+  if (!employee.isValid()) return std::nullopt;
+  return static_cast<size_t>(employee.toULongLong());
+}
+
+std::vector<size_t> CheckList::tickedEmployees() const {
+  std::vector<size_t> out;
+  for (int r = 0; r < count(); ++r)
+    if (isTicked(r))
+      if (auto employee = employeeAt(r)) out.push_back(*employee);
+  return out;
 }
 
 bool CheckList::isTicked(int row) const {

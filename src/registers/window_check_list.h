@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,15 @@ class CheckList : public QListWidget {
  public:
   explicit CheckList(QWidget* parent = nullptr);
 
-  // Replaces every row; no row is ticked afterwards and none is current.
-  void setNames(const std::vector<std::string>& names);
+  // Replaces every row; no row is ticked afterwards and none is current. `employees`, when
+  // given, is the employee each row stands for (kept in Qt::UserRole), so that two namesakes are
+  // two rows that each act on their own employee.
+  void setNames(const std::vector<std::string>& names, const std::vector<size_t>& employees = {});
+
+  // The employee a row stands for; unset when the row carries none.
+  std::optional<size_t> employeeAt(int row) const;
+  // The employees of the ticked rows, in row order.
+  std::vector<size_t> tickedEmployees() const;
 
   bool isTicked(int row) const;
   void setTicked(int row, bool ticked);

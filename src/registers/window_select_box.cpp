@@ -10,7 +10,19 @@ SelectBox::SelectBox(QWidget* parent) : QLineEdit(parent) {}
 void SelectBox::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   focusedByMouse_ = event->reason() == Qt::MouseFocusReason;
-  selectAll();
+  // Only a move of the focus inside the window selects: the window becoming active again (after
+  // another window, or a message box closing) gives the focus back where typing left off, so
+  // "1", a switch away and back, then "5" gives "15".
+  switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+      selectAll();
+      break;
+    default:
+      break;
+  }
 }
 
 void SelectBox::mousePressEvent(QMouseEvent* event) {

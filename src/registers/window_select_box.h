@@ -1,4 +1,5 @@
-// A text box that selects its whole text when it receives the focus, so that typing replaces it.
+// A text box that selects its whole text when the focus moves to it inside the window (Tab, a
+// click), so that typing replaces it.
 #pragma once
 
 #include <QLineEdit>

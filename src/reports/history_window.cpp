@@ -55,6 +55,7 @@ void fitCaption(QLabel* label) {
 QLabel* headingLabel(QWidget* parent, const std::string& name, const std::string& caption,
                      const QRect& where) {
   auto* label = new QLabel(qs(caption), parent);
+  label->setTextFormat(Qt::PlainText);
   label->setObjectName(qs(name));
   label->setGeometry(where);
   label->setFont(designFont(QStringLiteral("Arial"), 12, true));
@@ -79,7 +80,12 @@ HistoryWindow::HistoryWindow(data::RegisterKind kind, std::vector<std::string> r
                           Qt::WindowCloseButtonHint),
       layout_(historyLayout(kind)),
       history_(kind, std::move(rosterNames), std::move(rosterNumbers)) {
-  report_ = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
+  report_ = [this](const QString& text) {
+    // The text carries a file's path and the engine's words about it: plain text, never markup.
+    QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  };
   buildControls();
 }
 
@@ -105,6 +111,7 @@ void HistoryWindow::buildControls() {
   connect(list_, &QListWidget::currentRowChanged, this, &HistoryWindow::showSelection);
 
   auto* heading = new QLabel(QString::fromUtf8(kListHeadingCaption), this);
+  heading->setTextFormat(Qt::PlainText);
   heading->setObjectName(QStringLiteral("Label1_8"));
   heading->setGeometry(pixels(layout_.listHeading));
   heading->setFont(designFont(QStringLiteral("Tahoma"), 14.25, false));
@@ -147,6 +154,7 @@ void HistoryWindow::buildControls() {
   for (const HistoryTotal& total : layout_.totals) {
     headingLabel(this, total.captionName, total.caption, pixels(total.captionRect));
     auto* value = new QLabel(QStringLiteral("0"), this);
+    value->setTextFormat(Qt::PlainText);
     value->setObjectName(qs(total.valueName));
     value->setGeometry(pixels(total.valueRect));
     value->setFont(designFont(QStringLiteral("MS Sans Serif"), 9.75, false));
@@ -162,6 +170,8 @@ void HistoryWindow::buildControls() {
 QLabel* HistoryWindow::makeCell(size_t column) {
   const HistoryColumn& col = layout_.columns[column];
   auto* cell = new QLabel(picture_);
+  // A cell shows a stored value: literally, never as markup that could load a file.
+  cell->setTextFormat(Qt::PlainText);
   cell->resize(toPixels(col.cellWidth), toPixels(kRowPitch));
   cell->setFrameStyle(QFrame::Box | QFrame::Plain);
   cell->setAlignment(col.alignment == CellAlignment::Right

@@ -327,4 +327,80 @@ TEST_F(BadInputOnFiles, AFileDeletedBetweenTwoClicksIsOneMessageAndIsNotMadeAgai
   EXPECT_TRUE(window->isVisible());
 }
 
+// A click that has nothing to write takes no lock: with another program holding the file, add
+// with nothing ticked and a remove whose employee has no row for the date any more only refresh
+// the roster, without a message, and the file stays as it was.
+TEST_F(BadInputOnFiles, AClickWithNothingToWriteWorksWhileAnotherProgramHoldsTheFile) {
+  struct Hold {
+    const char* what;
+    std::function<std::function<void()>()> take;  // takes the lock, returns its release
+  };
+  const Hold holds[] = {
+      {"write lock",
+       [&]() -> std::function<void()> {
+         auto lock = mdb::write::WriteLock::acquire(schoolPath);
+         EXPECT_TRUE(lock.isOk()) << lock.status().message();
+         if (!lock.isOk()) return [] {};
+         auto held = std::make_shared<std::unique_ptr<mdb::write::WriteLock>>(std::move(*lock));
+         return [held] { held->reset(); };
+       }},
+      {"Access lock file",
+       [&]() -> std::function<void()> {
+         const std::string ldb = mdb::write::WriteLock::lockFilePath(schoolPath);
+         int fd = ::open(ldb.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+         EXPECT_GE(fd, 0);
+         struct flock fl {};
+         fl.l_type = F_WRLCK;
+         fl.l_whence = SEEK_SET;
+         fl.l_start = 0x10000000;
+         fl.l_len = 1;
+         EXPECT_EQ(::fcntl(fd, F_SETLK, &fl), 0);
+         return [fd] { ::close(fd); };
+       }},
+  };
+  for (RegisterKind kind : {RegisterKind::Lateness, RegisterKind::Absence}) {
+    const char* table = kind == RegisterKind::Lateness ? t::kLateness : t::kAbsence;
+    registers::RegisterWindow* window = open(kind);
+    ASSERT_NE(window, nullptr);
+    auto* present = child<registers::CheckList>(window, "List2");
+    auto* recorded = child<registers::CheckList>(window, "List3");
+    const int recordedBefore = recorded->count();
+    ASSERT_GT(present->count(), 0);
+    for (const Hold& hold : holds) {
+      for (const char* button : {"Command1", "Command4"}) {
+        SCOPED_TRACE(std::string(table) + " " + hold.what + " " + button);
+        // One employee recorded, then his row taken away behind the window's back: only a
+        // refresh of the roster can show him present again.
+        present->setTicked(0, true);
+        const QString name = present->item(0)->text();
+        click(window, "Command1");
+        ASSERT_EQ(recorded->count(), recordedBefore + 1);
+        {
+          auto school = stores.open(schoolPath);
+          ASSERT_TRUE(school.isOk()) << school.status().message();
+          auto rows = (*school)->select({table, {}, {}});
+          ASSERT_TRUE(rows.isOk()) << rows.status().message();
+          ASSERT_FALSE(rows->rows.empty());
+          ASSERT_TRUE((*school)->remove(table, rows->rows.back().id).isOk());
+        }
+        // The remove ticks the recorded row whose row is gone; the add ticks nothing.
+        if (std::string(button) == "Command4") {
+          const auto found = recorded->findItems(name, Qt::MatchExactly);
+          ASSERT_EQ(found.size(), 1);
+          recorded->setTicked(recorded->row(found.front()), true);
+        }
+        const std::function<void()> release = hold.take();
+        const std::string before = bytes();
+        apptest::SeenMessageBox seen = apptest::answerMessageBox([&] { click(window, button); });
+        EXPECT_FALSE(seen.seen) << seen.text.toStdString();
+        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(recorded->count(), recordedBefore) << "the roster was read again";
+        EXPECT_FALSE(present->findItems(name, Qt::MatchExactly).isEmpty());
+        release();
+      }
+    }
+  }
+  EXPECT_EQ(ends, 0);
+}
+
 }  // namespace

@@ -71,6 +71,24 @@ TEST(MainMenu, AbsenceButtonHasFocusAndTabWalksTheRow) {
   }
 }
 
+// Enter on a focused button presses it, as Space does: the absence button, which holds the focus
+// when the menu opens, opens the absence register at once.
+TEST(MainMenu, EnterOrSpaceOnTheFocusedButtonPressesIt) {
+  const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space};
+  for (Qt::Key key : keys) {
+    SCOPED_TRACE(key);
+    ProgramHarness program(schools());
+    app::MainMenu& menu = program.menu();
+    menu.show();
+    menu.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&menu));
+    ASSERT_EQ(QApplication::focusWidget(), child<QPushButton>(&menu, "Command1"));
+    QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    EXPECT_NE(menu.openRegister(data::RegisterKind::Absence), nullptr);
+    EXPECT_EQ(menu.openRegister(data::RegisterKind::Lateness), nullptr);
+  }
+}
+
 TEST(MainMenu, OpensBothRegistersBesideItAndRaisesAnOpenOneWithoutReloading) {
   ProgramHarness program(schools());
   program.menu().show();

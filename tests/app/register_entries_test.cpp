@@ -238,4 +238,111 @@ TEST_F(RegisterEntriesTest, TheDetailsButtonOpensTheHistoryWithTheRegistersRoste
   EXPECT_EQ(away.numbers, (std::vector<std::string>{"701", "702", "703"}));
 }
 
+// The employee numbers of a register table's rows, in the store's order.
+std::vector<std::string> numbersIn(data::MemoryStore& school, const char* table) {
+  std::vector<std::string> out;
+  auto rows = school.select({table, {}, {"numberh"}});
+  if (!rows) return {"<" + rows.status().message() + ">"};
+  for (size_t r = 0; r < rows->rows.size(); ++r) out.push_back(data::valueText(rows->at(r, "numberh")));
+  return out;
+}
+
+// Two employees with the same full name are two equal rows, and each row acts on its own
+// employee: ticking the second records the second, his row in the recorded list shows his
+// details and removes his row, and the first namesake stays present throughout.
+TEST(RegisterNamesakes, EachOfTwoEqualRowsActsOnItsOwnEmployee) {
+  const apptest::SchoolSpec school{"1", "مدرسة الأمل الابتدائية", "1447/1448",
+                                   {{"101", "سعد", "علي", "محمد", "الغامدي"},
+                                    {"102", "سعد", "علي", "محمد", "الغامدي"},
+                                    {"103", "زياد", "فهد", "سعد", "العمري"}}};
+  const QString namesake = u("سعد علي محمد الغامدي");
+  for (RegisterKind kind : {RegisterKind::Lateness, RegisterKind::Absence}) {
+    SCOPED_TRACE(kind == RegisterKind::Lateness ? "lateness" : "absence");
+    const bool lateness = kind == RegisterKind::Lateness;
+    const char* table = lateness ? "em_takhir" : "em_gheyab";
+    ProgramHarness program(apptest::makeSchools({school}));
+    data::MemoryStore& file = *program.stores().find(apptest::schoolPath("1"));
+    registers::RegisterWindow* window = program.press(lateness ? "Command2" : "Command1", kind);
+    auto* present = child<registers::CheckList>(window, "List2");
+    auto* recorded = child<registers::CheckList>(window, "List3");
+    auto* text = child<QLineEdit>(window, "Text2");
+    ASSERT_EQ(rows(present), (std::vector<QString>{u("زياد فهد سعد العمري"), namesake, namesake}));
+
+    // The second of the two equal rows is the second namesake (roster order is kept).
+    text->setText(u("الثاني"));
+    present->setTicked(2, true);
+    QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(numbersIn(file, table), (std::vector<std::string>{"102"}));
+    EXPECT_EQ(rows(recorded), (std::vector<QString>{namesake}));
+    EXPECT_EQ(rows(present), (std::vector<QString>{u("زياد فهد سعد العمري"), namesake}));
+
+    // Ticking the remaining namesake records the first; the second is not recorded again.
+    text->setText(u("الأول"));
+    present->setTicked(1, true);
+    QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(numbersIn(file, table), (std::vector<std::string>{"102", "101"}));
+    ASSERT_EQ(rows(recorded), (std::vector<QString>{namesake, namesake}));
+
+    // Each recorded row shows its own employee's text and removes its own employee's row.
+    for (int row : {0, 1}) {
+      text->clear();
+      QTest::mouseClick(recorded->viewport(), Qt::LeftButton, {}, nameOf(recorded, row));
+      EXPECT_EQ(text->text(), row == 0 ? u("الأول") : u("الثاني")) << "row " << row;
+    }
+    recorded->setTicked(1, true);
+    QTest::mouseClick(child<QPushButton>(window, "Command4"), Qt::LeftButton);
+    EXPECT_EQ(numbersIn(file, table), (std::vector<std::string>{"101"}));
+    EXPECT_EQ(rows(recorded), (std::vector<QString>{namesake}));
+  }
+}
+
+// A click whose rows landed but whose roster could not be read afterwards says the rows were
+// saved, and leaves no list showing ticks the next click would act on. Typing a date shows the
+// roster again once the file can be read.
+TEST_F(RegisterEntriesTest, RowsSavedButTheRosterUnreadableAfterwardsSaysSavedAndEmptiesTheLists) {
+  struct Case {
+    RegisterKind kind;
+    const char* button;  // Command1 adds, Command4 removes
+    size_t rowsAfter;
+  };
+  const Case cases[] = {{RegisterKind::Lateness, "Command1", 1}, {RegisterKind::Absence, "Command1", 1},
+                        {RegisterKind::Lateness, "Command4", 0}, {RegisterKind::Absence, "Command4", 0}};
+  for (const Case& c : cases) {
+    const bool adding = std::string(c.button) == "Command1";
+    const char* table = c.kind == RegisterKind::Lateness ? "em_takhir" : "em_gheyab";
+    SCOPED_TRACE(std::string(table) + " " + c.button);
+    ProgramHarness program(apptest::makeSchools(apptest::threeSchools()));
+    data::MemoryStore& file = *program.stores().find(apptest::schoolPath("1"));
+    registers::RegisterWindow* window =
+        program.press(c.kind == RegisterKind::Lateness ? "Command2" : "Command1", c.kind);
+    auto* present = child<registers::CheckList>(window, "List2");
+    auto* recorded = child<registers::CheckList>(window, "List3");
+    if (!adding) {
+      present->setTicked(0, true);
+      QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
+      ASSERT_EQ(recorded->count(), 1);
+    }
+    (adding ? present : recorded)->setTicked(0, true);
+    // The click itself never reads the employee table; the refresh after it does.
+    file.failSelectsOf("em_empolyee");
+    apptest::SeenMessageBox box = apptest::answerMessageBox(
+        [&] { QTest::mouseClick(child<QPushButton>(window, c.button), Qt::LeftButton); });
+    ASSERT_TRUE(box.seen);
+    EXPECT_EQ(box.count, 1);
+    EXPECT_TRUE(box.text.contains(u("حُفظت السجلات"))) << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains(u("لم يتغير"))) << box.text.toStdString();
+    EXPECT_EQ(numbersIn(file, table).size(), c.rowsAfter);
+    EXPECT_EQ(present->count(), 0);
+    EXPECT_EQ(recorded->count(), 0);
+    EXPECT_EQ(child<QLabel>(window, "Label2_0")->text(), "0");
+    EXPECT_EQ(child<QLabel>(window, "Label2_1")->text(), "0");
+
+    file.failSelectsOf("");
+    child<QLineEdit>(window, "Text1_0")->clear();
+    child<QLineEdit>(window, "Text1_0")->setText(QString::number(apptest::kTodayDay));
+    EXPECT_EQ(recorded->count(), static_cast<int>(c.rowsAfter));
+    EXPECT_EQ(present->count(), 6 - static_cast<int>(c.rowsAfter));
+  }
+}
+
 }  // namespace

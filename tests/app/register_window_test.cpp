@@ -10,10 +10,14 @@
 #include <QPushButton>
 #include <QMenu>
 #include <QTest>
+#include <QWheelEvent>
+#include <QFocusEvent>
+#include <QKeySequence>
 
 #include <memory>
 
 #include "program_harness.h"
+#include "registers/window_check_list.h"
 #include "registers/window_digit_box.h"
 
 using apptest::child;
@@ -225,6 +229,162 @@ TEST_F(RegisterWindowTest, ChoosingTheThirdSchoolMakesItsFileTheActiveOne) {
   // The other register keeps acting on the school its roster shows until it chooses again.
   EXPECT_EQ(lateness->session().schoolPath(), apptest::schoolPath("1"));
   EXPECT_EQ(absence->session().schoolPath(), apptest::schoolPath("7"));
+}
+
+// The chooser runs the school selection only when an entry is chosen from its list: typing a
+// school's name, or the beginning of one, and leaving the box with Tab or a click elsewhere runs
+// nothing and keeps the text as typed.
+TEST_F(RegisterWindowTest, TypingASchoolsNameAndLeavingTheChooserSelectsNothing) {
+  struct Case {
+    const char* typed;
+    const char* leave;  // "tab" or "click"
+  };
+  const Case cases[] = {{"ثانوية الفاروق", "tab"}, {"ثانوية الفاروق", "click"}, {"ثانوية", "tab"},
+                        {"مدرسة النور المتوسطة", "click"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " " + c.leave);
+    ProgramHarness fresh(apptest::makeSchools(apptest::threeSchools()));
+    registers::RegisterWindow* window = fresh.press("Command1", RegisterKind::Absence);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* chooser = child<QComboBox>(window, "Combo1");
+    const int opens = fresh.stores().openCount(apptest::schoolPath("2")) +
+                      fresh.stores().openCount(apptest::schoolPath("7"));
+    chooser->setFocus(Qt::TabFocusReason);
+    chooser->lineEdit()->selectAll();
+    apptest::typeText(chooser->lineEdit(), u(c.typed));
+    if (std::string(c.leave) == "tab") {
+      QTest::keyClick(chooser->lineEdit(), Qt::Key_Tab);
+    } else {
+      auto* day = child<QLineEdit>(window, "Text1_0");
+      QTest::mouseClick(day, Qt::LeftButton, {}, day->rect().center());
+    }
+    EXPECT_FALSE(chooser->hasFocus());
+    EXPECT_EQ(chooser->currentText(), u(c.typed)) << "the typed text is not rewritten";
+    EXPECT_EQ(chooser->currentIndex(), 0);
+    EXPECT_EQ(fresh.stores().openCount(apptest::schoolPath("2")) + fresh.stores().openCount(apptest::schoolPath("7")),
+              opens);
+    EXPECT_EQ(fresh.active().schoolDatabasePath(), apptest::schoolPath("1"));
+    EXPECT_EQ(window->session().schoolPath(), apptest::schoolPath("1"));
+  }
+}
+
+// The wheel turns the chooser and the kind list only when the operator has put the focus there.
+TEST_F(RegisterWindowTest, TheWheelTurnsAChooserOnlyWhenItHasTheFocus) {
+  registers::RegisterWindow* window = open(RegisterKind::Lateness);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  auto wheel = [](QWidget* w) {
+    const QPointF at = QRectF(w->rect()).center();
+    QWheelEvent down(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &down);
+  };
+  for (const char* name : {"Combo1", "Combo2"}) {
+    SCOPED_TRACE(name);
+    auto* box = child<QComboBox>(window, name);
+    box->setCurrentIndex(0);
+    child<QWidget>(window, "Text1_0")->setFocus(Qt::TabFocusReason);
+    const int opens = schoolOpens("2");
+    wheel(box);
+    EXPECT_EQ(box->currentIndex(), 0) << "without the focus";
+    box->setFocus(Qt::TabFocusReason);
+    wheel(box);
+    EXPECT_EQ(box->currentIndex(), 1) << "with the focus";
+    if (std::string(name) == "Combo1") EXPECT_GT(schoolOpens("2"), opens) << "a turn is a choice";
+  }
+}
+
+// A refused school code leaves nothing of the previous school behind the refused name: the
+// lists, the counters and the school path are cleared, and a date typed or a click afterwards
+// touches no file.
+TEST_F(RegisterWindowTest, ARefusedSchoolCodeLeavesNothingOfThePreviousSchool) {
+  auto schools = apptest::threeSchools();
+  schools[1].code = "../x";
+  ProgramHarness risky(apptest::makeSchools(schools));
+  registers::RegisterWindow* window = risky.press("Command2", RegisterKind::Lateness);
+  auto* chooser = child<QComboBox>(window, "Combo1");
+  auto* present = child<registers::CheckList>(window, "List2");
+  ASSERT_EQ(present->count(), 6);
+  present->setTicked(0, true);
+
+  chooser->setCurrentIndex(1);
+  apptest::SeenMessageBox refused = apptest::answerMessageBox([&] { Q_EMIT chooser->activated(1); });
+  EXPECT_EQ(refused.count, 1);
+  EXPECT_EQ(present->count(), 0);
+  EXPECT_EQ(child<QListWidget>(window, "List3")->count(), 0);
+  EXPECT_EQ(child<QListWidget>(window, "List5")->count(), 0);
+  EXPECT_EQ(child<QLabel>(window, "Label2_0")->text(), "0");
+  EXPECT_EQ(window->session().schoolPath(), "");
+
+  data::MemoryStore& first = *risky.stores().find(apptest::schoolPath("1"));
+  const int opens = risky.stores().openCount(apptest::schoolPath("1"));
+  const int writes = first.writeCount();
+  apptest::SeenMessageBox after = apptest::answerMessageBox([&] {
+    child<QLineEdit>(window, "Text1_0")->setText("8");
+    QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, "Command4"), Qt::LeftButton);
+  });
+  EXPECT_FALSE(after.seen) << after.text.toStdString();
+  EXPECT_EQ(present->count(), 0);
+  EXPECT_EQ(risky.stores().openCount(apptest::schoolPath("1")), opens);
+  EXPECT_EQ(first.writeCount(), writes);
+}
+
+// Enter on a focused command button presses it, either Enter key; Space keeps working.
+TEST_F(RegisterWindowTest, EnterOnAFocusedButtonPressesIt) {
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Case cases[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier},
+                        {Qt::Key_Space, Qt::NoModifier}};
+  registers::RegisterWindow* window = open(RegisterKind::Absence);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  auto* present = child<registers::CheckList>(window, "List2");
+  auto* recorded = child<QListWidget>(window, "List3");
+  auto* add = child<QPushButton>(window, "Command1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+    const int before = recorded->count();
+    present->setTicked(0, true);
+    add->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(add, c.key, c.modifiers);
+    EXPECT_EQ(recorded->count(), before + 1);
+  }
+  // Enter with Ctrl is a shortcut, not a press.
+  const int before = recorded->count();
+  present->setTicked(0, true);
+  QTest::keyClick(add, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(recorded->count(), before);
+}
+
+// The text of a box is selected when the focus moves to it inside the window, not when the
+// window becomes active again: typing "1", switching to another window and back, then "5" gives
+// "15".
+TEST_F(RegisterWindowTest, ComingBackToTheWindowKeepsWhatWasTyped) {
+  registers::RegisterWindow* window = open(RegisterKind::Lateness);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  for (const char* name : {"Text1_2", "Text2", "Text3_0"}) {
+    SCOPED_TRACE(name);
+    auto* box = child<QLineEdit>(window, name);
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClicks(box, "1");
+    ASSERT_EQ(box->text(), "1");
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(box, &away);
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(box, &back);
+    QTest::keyClicks(box, "5");
+    EXPECT_EQ(box->text(), "15");
+    // A Tab into the box still selects all of it.
+    child<QWidget>(window, "Command2")->setFocus(Qt::TabFocusReason);
+    box->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(box->selectedText(), "15");
+  }
 }
 
 // What typing does to a date box: the filter, the length limit, and one refresh per change.

@@ -77,14 +77,23 @@ TEST(RegisterSessionLoad, AnEmptyRegistryMeansSingleSchoolMode) {
 
 TEST(RegisterSessionLoad, ASchoolCodeThatLeavesTheFolderIsRefusedAndChangesNothing) {
   SchoolFixture fx;
-  fx.addSchool("1", "سليمة", "1445");
+  auto first = fx.addSchool("1", "سليمة", "1445");
+  SchoolFixture::addEmployee(*first, Value{"1"}, Value{"وليد"});
   ASSERT_TRUE(fx.registry->append(t::kSchools, {{t::kSchoolName, Value{"خبيثة"}}, {t::kSchoolCode, Value{"/../../x"}}}).isOk());
   auto s = fx.session(RegisterKind::Lateness, 0);
+  ASSERT_EQ(s->roster().numbers.size(), 1u);
   auto refused = s->selectSchool(1, kDate);
   ASSERT_FALSE(refused.isOk());
   EXPECT_EQ(refused.status().code(), mdb::ErrorCode::InvalidArgument);
   EXPECT_EQ(fx.active.schoolDatabasePath(), fx.pathOf("1"));
-  EXPECT_EQ(s->schoolPath(), fx.pathOf("1"));
+  // The register forgets the previous school: nothing it does next may land in school 1's file
+  // while the chooser names the refused school.
+  EXPECT_EQ(s->schoolPath(), "");
+  EXPECT_TRUE(s->roster().numbers.empty());
+  auto view = s->refresh(kDate);
+  ASSERT_TRUE(view.isOk()) << "typing a date after the refusal reports nothing again";
+  EXPECT_TRUE(view->present.empty());
+  EXPECT_EQ(view->presentCount, "0");
 }
 
 TEST(RegisterSessionLoad, AMissingSchoolFileIsAnErrorAndLeavesNoStaleRoster) {

@@ -7,7 +7,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QImage>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,69 @@ TEST(DetailsButton, OpensTheHistoryOfEachRegisterModallyOverIt) {
     });
     QTest::mouseClick(reg.findChild<QPushButton*>("Command3"), Qt::LeftButton);
     EXPECT_TRUE(inspected);
+  }
+}
+
+// True when any pixel of the widget as drawn is pure red.
+bool showsRed(QWidget* widget) {
+  const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (shot.pixel(x, y) == qRgb(255, 0, 0)) return true;
+  return false;
+}
+
+// A reason or remark typed into the register is stored text, and the history shows it as typed:
+// markup in it neither formats the cell nor loads a file (a picture named in it, or a device such
+// as /dev/zero that would be read until memory runs out).
+TEST(DetailsButton, StoredTextTypedAsMarkupShowsLiterallyInTheHistory) {
+  QTemporaryDir dir(QStringLiteral("/tmp/rt-XXXXXX"));
+  ASSERT_TRUE(dir.isValid());
+  const QString picture = dir.filePath(QStringLiteral("p.png"));
+  QImage red(24, 12, QImage::Format_RGB32);
+  red.fill(qRgb(255, 0, 0));
+  ASSERT_TRUE(red.save(picture));
+  const QString typedTexts[] = {QStringLiteral("<b>x</b>"), QStringLiteral("<img src=%1>").arg(picture)};
+  for (RegisterKind kind : {RegisterKind::Lateness, RegisterKind::Absence}) {
+    for (const QString& typed : typedTexts) {
+      SCOPED_TRACE(typed.toStdString());
+      ASSERT_LE(typed.size(), 50);  // what Text2 takes
+      Program program;
+      registers::RegisterWindow reg(kind, program.context());
+      ASSERT_TRUE(reg.load());
+      reg.show();
+      auto* text2 = reg.findChild<QLineEdit*>("Text2");
+      text2->setFocus();
+      text2->selectAll();
+      QTest::keyClicks(text2, typed);
+      ASSERT_EQ(text2->text(), typed);
+      auto* present = reg.findChild<QListWidget*>("List2");
+      const auto found = present->findItems(qs("يوسف أحمد علي الزهراني"), Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1);
+      found.front()->setCheckState(Qt::Checked);
+      QTest::mouseClick(reg.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+      ASSERT_EQ(reg.findChild<QListWidget*>("List3")->count(), 1);
+
+      bool inspected = false;
+      QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        auto* list = modal->findChild<QListWidget*>("List1");
+        const auto names = list->findItems(qs("يوسف أحمد علي الزهراني"), Qt::MatchExactly);
+        ASSERT_EQ(names.size(), 1);
+        list->setCurrentItem(names.front());
+        auto* cell = modal->findChild<QLabel*>("Label6_0");
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->isVisible());
+        EXPECT_EQ(cell->text(), typed);
+        EXPECT_EQ(cell->textFormat(), Qt::PlainText);
+        EXPECT_FALSE(showsRed(cell));
+        inspected = true;
+        modal->close();
+      });
+      QTest::mouseClick(reg.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+      EXPECT_TRUE(inspected);
+    }
   }
 }
 
