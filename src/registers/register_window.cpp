@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "data/error_text.h"
 #include "registers/window_artwork.h"
 #include "registers/window_check_list.h"
 #include "registers/window_digit_box.h"
@@ -395,18 +396,13 @@ void RegisterWindow::openHistory() {
 }
 
 void RegisterWindow::reportError(const mdb::Status& status, const std::string& file) {
-  std::string text = status.message();
-  if (!file.empty() && text.find(file) == std::string::npos) text += "\n" + file;
   // A load meets one failure at every step after it (the school choice, each date box, the
   // closing refresh); the operator is told once.
   if (loading_) {
     if (loadErrorShown_) return;
     loadErrorShown_ = true;
   }
-  QMessageBox box(QMessageBox::Critical, qs("خطأ"),
-                  qs("تعذر إكمال العملية على الملف:") + QLatin1Char('\n') +
-                      QString::fromStdString(text),
-                  QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Critical, qs("خطأ"), QString::fromStdString(data::reportedError(status, file)), QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("ErrorMessage"));
   box.exec();
 }
