@@ -131,8 +131,8 @@ mdb::Result<int> durationMinutes(int hours, int minutes) {
   long total = static_cast<long>(hours) * 60 + minutes;
   if (total < 0 || total >= 24 * 60) {
     return mdb::Status::error(
-        mdb::ErrorCode::InvalidArgument,
-        "مدة التأخير يجب أن تكون أقل من 24 ساعة؛ لم يُكتب شيء (duration of 24 hours or more refused)");
+        mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained,
+        "مدة التأخير يجب أن تكون أقل من 24 ساعة؛ لم يُكتب شيء.");
   }
   return static_cast<int>(total);
 }
@@ -158,8 +158,8 @@ mdb::Result<mdb::Value> encodeDuration(int minutes, mdb::ColumnType fieldType) {
     case mdb::ColumnType::Memo:
       return mdb::Value{durationText(minutes)};
     default:
-      return mdb::Status::error(mdb::ErrorCode::Unsupported,
-                                "نوع الحقل almodah لا يحفظ وقتًا (almodah cannot hold a time of day)");
+      return mdb::Status::error(mdb::ErrorCode::Unsupported, mdb::ErrorKind::Explained,
+                                "نوع الحقل almodah لا يحفظ وقتًا.");
   }
 }
 

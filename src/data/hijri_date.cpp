@@ -1,5 +1,7 @@
 #include "data/hijri_date.h"
 
+#include "data/program_log.h"
+
 #include <memory>
 
 #include <unicode/calendar.h>
@@ -10,9 +12,10 @@
 namespace data {
 namespace {
 
+// The operator reads the sentence; ICU's name for the failure goes to the log for whoever looks.
 mdb::Status calendarError(UErrorCode code) {
-  return mdb::Status::error(mdb::ErrorCode::Unsupported,
-                            std::string("تعذر حساب التاريخ الهجري (ICU: ") + u_errorName(code) + ")");
+  logProgramEvent(std::string("the Hijri date could not be computed: ICU ") + u_errorName(code));
+  return mdb::Status::error(mdb::ErrorCode::Unsupported, mdb::ErrorKind::Explained, "تعذر حساب التاريخ الهجري.");
 }
 
 // A Gregorian calendar without the 1582 switch to the Julian calendar.

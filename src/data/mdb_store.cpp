@@ -13,10 +13,11 @@ namespace data {
 
 namespace {
 
-// The engine's messages name the file already; make sure every message does.
+// The engine's messages name the file already; make sure every message does, and that the
+// failure carries the file for the sentence the operator reads (data/error_text.h).
 Status namingFile(const std::string& path, const Status& status) {
   const std::string& why = status.message();
-  return Status::error(status.code(), why.find(path) == std::string::npos ? path + ": " + why : why);
+  return status.rephrased(why.find(path) == std::string::npos ? path + ": " + why : why).withFile(path);
 }
 
 Result<std::unique_ptr<mdb::Database>> openReadOnly(const std::string& path, mdb::FileSystem& files) {
@@ -110,8 +111,9 @@ Result<mdb::ColumnType> MdbStore::fieldType(const std::string& tableName, const 
   if (!table) return namingFile(path_, table.status());
   int index = table->columnIndex(field);
   if (index < 0) {
-    return Status::error(mdb::ErrorCode::NotFound,
-                         path_ + ": الحقل " + tableName + "." + field + " غير موجود (no such field)");
+    return Status::error(mdb::ErrorCode::NotFound, mdb::ErrorKind::FieldMissing,
+                         path_ + ": table " + tableName + " has no column " + field)
+        .withFile(path_);
   }
   return table->columns()[static_cast<size_t>(index)].type;
 }
@@ -149,7 +151,7 @@ Status MdbStore::commit() {
     // Reads go on from the file as it is now, through the same recovery as after a commit.
     Status reopened = reopenFile();
     if (!reopened.isOk())
-      return namingFile(path_, Status::error(committed.code(), committed.message() + "; " + reopened.message()));
+      return namingFile(path_, committed.rephrased(committed.message() + "; " + reopened.message()));
     return namingFile(path_, committed);
   }
   // The rows have landed. A file that cannot be read again right now does not undo them: the

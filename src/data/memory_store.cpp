@@ -11,8 +11,8 @@ size_t codePoints(const std::string& text) {
   return n;
 }
 
-Status notFound(const std::string& path, const std::string& what) {
-  return Status::error(mdb::ErrorCode::NotFound, path + ": " + what + " غير موجود (not found)");
+Status notFound(const std::string& path, mdb::ErrorKind kind, const std::string& what) {
+  return Status::error(mdb::ErrorCode::NotFound, kind, path + ": no " + what).withFile(path);
 }
 
 // Row ids number the slots: the high half in `page`, the low half in `slot`.
@@ -39,13 +39,13 @@ void MemoryStore::failSelectsOf(std::string table) { failingSelectTable_ = std::
 
 Result<MemoryStore::Table*> MemoryStore::table(const std::string& name) {
   auto it = tables_.find(name);
-  if (it == tables_.end()) return notFound(path_, "الجدول " + name);
+  if (it == tables_.end()) return notFound(path_, mdb::ErrorKind::TableMissing, "table " + name);
   return &it->second;
 }
 
 Status MemoryStore::countWrite() {
   if (failAt_ > 0 && --failAt_ == 0) {
-    return Status::error(mdb::ErrorCode::Io, path_ + ": تعذرت الكتابة في الملف (injected write failure)");
+    return Status::error(mdb::ErrorCode::Io, path_ + ": injected write failure").withFile(path_);
   }
   return Status::ok();
 }
@@ -56,14 +56,15 @@ Status MemoryStore::convertFields(const Table& t, const std::string& table,
   for (const Field& f : fields) {
     size_t c = 0;
     while (c < t.columns.size() && t.columns[c].name != f.name) ++c;
-    if (c == t.columns.size()) return notFound(path_, "الحقل " + table + "." + f.name);
+    if (c == t.columns.size()) return notFound(path_, mdb::ErrorKind::FieldMissing, "column " + table + "." + f.name);
     const ColumnSpec& layoutSpec = t.columns[c];
     auto converted = convertForField(f.value, layoutSpec.type, f.name);
-    if (!converted) return Status::error(converted.status().code(), path_ + ": " + converted.status().message());
+    if (!converted) return converted.status().rephrased(path_ + ": " + converted.status().message()).withFile(path_);
     if (const auto* text = std::get_if<std::string>(&*converted)) {
       if (layoutSpec.type == mdb::ColumnType::Text && codePoints(*text) > static_cast<size_t>(layoutSpec.maxLength)) {
         return Status::error(mdb::ErrorCode::InvalidArgument,
-                             path_ + ": النص أطول من الحقل " + table + "." + f.name + " (text too long)");
+                             path_ + ": text too long for " + table + "." + f.name)
+            .withFile(path_);
       }
     }
     out.emplace_back(c, std::move(*converted));
@@ -73,7 +74,7 @@ Status MemoryStore::convertFields(const Table& t, const std::string& table,
 
 Result<RowSet> MemoryStore::select(const Query& query) {
   if (!failingSelectTable_.empty() && query.table == failingSelectTable_) {
-    return Status::error(mdb::ErrorCode::Io, path_ + ": تعذرت قراءة الجدول " + query.table + " (injected read failure)");
+    return Status::error(mdb::ErrorCode::Io, path_ + ": injected read failure of table " + query.table).withFile(path_);
   }
   auto t = table(query.table);
   if (!t) return t.status();
@@ -86,13 +87,13 @@ Result<RowSet> MemoryStore::select(const Query& query) {
   std::vector<size_t> conditionColumns;
   for (const Condition& cond : query.where) {
     long c = columnIndex(cond.field);
-    if (c < 0) return notFound(path_, "الحقل " + query.table + "." + cond.field);
+    if (c < 0) return notFound(path_, mdb::ErrorKind::FieldMissing, "column " + query.table + "." + cond.field);
     conditionColumns.push_back(static_cast<size_t>(c));
   }
   std::vector<size_t> anyOfColumns;
   for (const AnyOf& cond : query.whereAnyOf) {
     long c = columnIndex(cond.field);
-    if (c < 0) return notFound(path_, "الحقل " + query.table + "." + cond.field);
+    if (c < 0) return notFound(path_, mdb::ErrorKind::FieldMissing, "column " + query.table + "." + cond.field);
     anyOfColumns.push_back(static_cast<size_t>(c));
   }
   RowSet result;
@@ -105,7 +106,7 @@ Result<RowSet> MemoryStore::select(const Query& query) {
   } else {
     for (const std::string& name : query.columns) {
       long c = columnIndex(name);
-      if (c < 0) return notFound(path_, "الحقل " + query.table + "." + name);
+      if (c < 0) return notFound(path_, mdb::ErrorKind::FieldMissing, "column " + query.table + "." + name);
       projection.push_back(static_cast<size_t>(c));
       result.columns.push_back(name);
     }
@@ -141,7 +142,7 @@ Result<mdb::ColumnType> MemoryStore::fieldType(const std::string& tableName, con
   if (!t) return t.status();
   for (const ColumnSpec& c : (*t)->columns)
     if (c.name == field) return c.type;
-  return notFound(path_, "الحقل " + tableName + "." + field);
+  return notFound(path_, mdb::ErrorKind::FieldMissing, "column " + tableName + "." + field);
 }
 
 Result<RowId> MemoryStore::append(const std::string& tableName, const std::vector<Field>& fields) {
@@ -164,7 +165,7 @@ Status MemoryStore::update(const std::string& tableName, RowId id, const std::ve
   if (!t) return t.status();
   Table& tab = **t;
   size_t index = indexOf(id);
-  if (index >= tab.slots.size() || !tab.slots[index]) return notFound(path_, "الصف في " + tableName);
+  if (index >= tab.slots.size() || !tab.slots[index]) return notFound(path_, mdb::ErrorKind::Other, "such row in " + tableName);
   std::vector<std::pair<size_t, mdb::Value>> values;
   MDB_TRY(convertFields(tab, tableName, fields, values));
   MDB_TRY(countWrite());
@@ -178,7 +179,7 @@ Status MemoryStore::remove(const std::string& tableName, RowId id) {
   if (!t) return t.status();
   Table& tab = **t;
   size_t index = indexOf(id);
-  if (index >= tab.slots.size() || !tab.slots[index]) return notFound(path_, "الصف في " + tableName);
+  if (index >= tab.slots.size() || !tab.slots[index]) return notFound(path_, mdb::ErrorKind::Other, "such row in " + tableName);
   MDB_TRY(countWrite());
   tab.slots[index].reset();
   ++writes_;
@@ -239,7 +240,7 @@ Result<std::shared_ptr<Store>> MemoryStoreOpener::open(const std::string& path) 
   ++opens_[path];
   auto it = stores_.find(path);
   if (it == stores_.end()) {
-    return Status::error(mdb::ErrorCode::NotFound, path + ": الملف غير موجود (file not found)");
+    return Status::error(mdb::ErrorCode::NotFound, mdb::ErrorKind::FileMissing, path + ": file not found").withFile(path);
   }
   return std::shared_ptr<Store>(it->second);
 }

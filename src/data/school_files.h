@@ -17,6 +17,13 @@ namespace data {
 inline constexpr const char* kMissingRegistryMessage = "هذا الملف غير موجود C:\\ziro95\\REP3.mdb";
 inline constexpr const char* kMissingRegistryTitle = "خطأ";
 
+// The path of an existing file as Windows (and Wine) would find it: the path itself when it
+// exists; else, component by component, an entry of the folder that matches in letter case
+// ignored (ASCII letters), so REP3.MDB, m1aref.mdb or a folder ZIRO95 are the files the host's
+// program opens. When nothing matches, the path is returned as given, for the message that it is
+// missing.
+std::string foundAsWindowsFinds(const std::string& path);
+
 // The folder that stands for drive C: $WINEPREFIX/drive_c when WINEPREFIX is set and not empty,
 // else $HOME/.wine/drive_c.
 std::string driveCFolder();
@@ -30,6 +37,9 @@ class SchoolFiles {
   static SchoolFiles standard();
 
   const std::string& folder() const { return folder_; }
+
+  // Each path below is the file found as Windows finds it (foundAsWindowsFinds): a name or
+  // folder spelt in another letter case on a case-sensitive disk is the same file.
 
   // The registry of schools: folder/REP3.mdb.
   std::string registryPath() const;

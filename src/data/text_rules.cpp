@@ -140,8 +140,8 @@ mdb::Result<int16_t> boxInteger(std::string_view text) {
     if (negative) value = -value;
     if (value >= -32768 && value <= 32767) return static_cast<int16_t>(value);
   }
-  return mdb::Status::error(mdb::ErrorCode::InvalidArgument,
-                            "النص \"" + std::string(text) + "\" ليس عددًا صحيحًا مقبولًا (not a 16-bit whole number)");
+  return mdb::Status::error(mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained,
+                            "النص \"" + std::string(text) + "\" ليس عددًا صحيحًا مقبولًا.");
 }
 
 }  // namespace data

@@ -11,8 +11,8 @@ namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 mdb::Status refused(const std::string& fieldName, const std::string& why) {
-  return mdb::Status::error(mdb::ErrorCode::InvalidArgument,
-                            "الحقل " + fieldName + " لا يقبل القيمة: " + why + " (field " + fieldName + ")");
+  return mdb::Status::error(mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained,
+                            "الحقل " + fieldName + " لا يقبل القيمة: " + why);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ Result<Table> Database::table(std::string_view name) const {
     if (!state) return state.status();
     return Table(std::move(state.value()));
   }
-  return Status::error(ErrorCode::NotFound, fileName() + ": no table " + std::string(name));
+  return Status::error(ErrorCode::NotFound, ErrorKind::TableMissing, fileName() + ": no table " + std::string(name));
 }
 
 Result<CheckReport> Database::check() const { return checkIntegrity(state_); }

@@ -9,24 +9,46 @@
 namespace mdb {
 
 namespace {
+// What an operating-system failure means to the operator: no room, no right to write, no file.
+ErrorKind kindOf(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT: return ErrorKind::DiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM: return ErrorKind::ReadOnly;
+    case ENOENT:
+    case ENOTDIR: return ErrorKind::FileMissing;
+    default: return ErrorKind::Other;
+  }
+}
 Status ioError(const std::string& path, const char* what) {
-  return Status::error(ErrorCode::Io, path + ": " + what + ": " + std::strerror(errno));
+  const int err = errno;
+  return Status::error(ErrorCode::Io, kindOf(err), path + ": " + what + ": " + std::strerror(err));
 }
 // Files past this size are not Jet files (Jet 4 stops at 2 GiB); refusing keeps offsets sane.
 constexpr uint64_t kMaxFileSize = uint64_t{1} << 31;
 }  // namespace
 
 Result<std::unique_ptr<PosixFileBackend>> PosixFileBackend::open(const std::string& path, Mode mode) {
-  int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  // O_NONBLOCK so that a FIFO or a device put in the file's place answers at once instead of
+  // waiting for a writer that never comes; it is cleared again once the file proves regular.
+  int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
   int fd = ::open(path.c_str(), flags);
   if (fd < 0) {
-    ErrorCode code = errno == ENOENT ? ErrorCode::NotFound : ErrorCode::Io;
-    return Status::error(code, path + ": cannot open: " + std::strerror(errno));
+    const int err = errno;
+    ErrorCode code = err == ENOENT ? ErrorCode::NotFound : ErrorCode::Io;
+    return Status::error(code, kindOf(err), path + ": cannot open: " + std::strerror(err));
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return Status::error(ErrorCode::Io, path + ": not a regular file");
+    return Status::error(ErrorCode::Refused, ErrorKind::RefusedUnsafe, path + ": not a regular file");
+  }
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    Status failed = ioError(path, "cannot open");
+    ::close(fd);
+    return failed;
   }
   return std::unique_ptr<PosixFileBackend>(new PosixFileBackend(path, fd, mode));
 }
@@ -34,8 +56,9 @@ Result<std::unique_ptr<PosixFileBackend>> PosixFileBackend::open(const std::stri
 Result<std::unique_ptr<PosixFileBackend>> PosixFileBackend::create(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
-    ErrorCode code = errno == EEXIST ? ErrorCode::Refused : ErrorCode::Io;
-    return Status::error(code, path + ": cannot create: " + std::strerror(errno));
+    const int err = errno;
+    ErrorCode code = err == EEXIST ? ErrorCode::Refused : ErrorCode::Io;
+    return Status::error(code, kindOf(err), path + ": cannot create: " + std::strerror(err));
   }
   return std::unique_ptr<PosixFileBackend>(new PosixFileBackend(path, fd, Mode::ReadWrite));
 }
@@ -59,7 +82,7 @@ Status PosixFileBackend::read(uint64_t offset, std::span<uint8_t> out) {
       return ioError(path_, "read failed");
     }
     if (n == 0)
-      return Status::error(ErrorCode::Io, path_ + ": read past the end of the file at offset " +
+      return Status::error(ErrorCode::Io, ErrorKind::Damaged, path_ + ": read past the end of the file at offset " +
                                               std::to_string(offset + done));
     done += static_cast<size_t>(n);
   }
@@ -67,7 +90,7 @@ Status PosixFileBackend::read(uint64_t offset, std::span<uint8_t> out) {
 }
 
 Status PosixFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes) {
-  if (mode_ != Mode::ReadWrite) return Status::error(ErrorCode::Refused, path_ + ": opened read-only");
+  if (mode_ != Mode::ReadWrite) return Status::error(ErrorCode::Refused, ErrorKind::ReadOnly, path_ + ": opened read-only");
   if (offset + bytes.size() > kMaxFileSize)
     return Status::error(ErrorCode::Refused, path_ + ": write would pass the 2 GiB limit of the format");
   size_t done = 0;
@@ -83,7 +106,7 @@ Status PosixFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes) 
 }
 
 Status PosixFileBackend::resize(uint64_t newSize) {
-  if (mode_ != Mode::ReadWrite) return Status::error(ErrorCode::Refused, path_ + ": opened read-only");
+  if (mode_ != Mode::ReadWrite) return Status::error(ErrorCode::Refused, ErrorKind::ReadOnly, path_ + ": opened read-only");
   if (newSize > kMaxFileSize)
     return Status::error(ErrorCode::Refused, path_ + ": size would pass the 2 GiB limit of the format");
   if (::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) return ioError(path_, "cannot resize");
@@ -98,7 +121,7 @@ Status PosixFileBackend::flush() {
 
 Status MemoryFileBackend::read(uint64_t offset, std::span<uint8_t> out) {
   if (offset > bytes_.size() || out.size() > bytes_.size() - offset)
-    return Status::error(ErrorCode::Io, name_ + ": read past the end of the file at offset " + std::to_string(offset));
+    return Status::error(ErrorCode::Io, ErrorKind::Damaged, name_ + ": read past the end of the file at offset " + std::to_string(offset));
   // An empty read or write copies nothing: memcpy may not be handed an empty vector's null data.
   if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
   return Status::ok();

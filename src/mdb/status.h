@@ -19,21 +19,78 @@ enum class ErrorCode {
   InvalidArgument,  // the caller's value does not fit (type, range, length, required)
 };
 
+// What the failure means to the person at the keyboard, so a program over the engine can tell
+// them in their own words what happened and what they can do. The code above says what kind of
+// fault it is for the engine; the kind says what the operator can do about it.
+enum class ErrorKind {
+  Other = 0,      // nothing the operator can act on beyond trying again
+  FileMissing,    // the database (or its folder) is not where it was looked for
+  InUse,          // another program has the file open (Access's lock file is held)
+  Busy,           // another program is saving to the file this moment (its write lock is held)
+  ReadOnly,       // the file, its folder or the disk may not be written
+  Damaged,        // the bytes break the format, or a journal left behind cannot be judged
+  TableMissing,   // the file has no table of that name
+  FieldMissing,   // the table has no column of that name
+  DiskFull,       // the disk has no room (or the user's quota is spent)
+  RefusedUnsafe,  // refused to keep the file sound (a special file, a change another program made)
+  Unsupported,    // a version, encryption or structure the engine does not handle
+  Explained,      // made outside the engine: the message is already the sentence the operator reads
+};
+
 class Status {
  public:
   Status() = default;
   static Status ok() { return Status(); }
   static Status error(ErrorCode code, std::string message) { return Status(code, std::move(message)); }
+  static Status error(ErrorCode code, ErrorKind kind, std::string message) {
+    Status s(code, std::move(message));
+    s.kind_ = kind;
+    return s;
+  }
 
   bool isOk() const { return code_ == ErrorCode::Ok; }
   explicit operator bool() const { return isOk(); }
   ErrorCode code() const { return code_; }
   const std::string& message() const { return message_; }
 
+  // The kind given where the error was made; else the one its code implies (a break of the format
+  // is damage whoever reports it), so an error rewrapped without its kind still reads right.
+  ErrorKind kind() const {
+    if (kind_ != ErrorKind::Other || code_ == ErrorCode::Ok) return kind_;
+    switch (code_) {
+      case ErrorCode::Corrupt: return ErrorKind::Damaged;
+      case ErrorCode::Unsupported: return ErrorKind::Unsupported;
+      case ErrorCode::Refused: return ErrorKind::RefusedUnsafe;
+      default: return ErrorKind::Other;
+    }
+  }
+  // The database file the failure concerns, when the layer that met it knew ("" otherwise).
+  const std::string& file() const { return file_; }
+
+  // The same failure with its kind set, its file named, or its message replaced (a caller adding
+  // context keeps what the failure means).
+  Status withKind(ErrorKind kind) const {
+    Status s = *this;
+    if (!s.isOk()) s.kind_ = kind;
+    return s;
+  }
+  Status withFile(std::string file) const {
+    Status s = *this;
+    if (!s.isOk()) s.file_ = std::move(file);
+    return s;
+  }
+  Status rephrased(std::string message) const {
+    Status s = *this;
+    s.message_ = std::move(message);
+    return s;
+  }
+
  private:
   Status(ErrorCode code, std::string message) : code_(code), message_(std::move(message)) {}
   ErrorCode code_ = ErrorCode::Ok;
+  ErrorKind kind_ = ErrorKind::Other;
   std::string message_;
+  std::string file_;
 };
 
 template <typename T>

@@ -33,7 +33,7 @@ mdb::Result<int> lastSerial(const mdb::Value* stored, const std::string& number)
     double whole = std::nearbyint(*value);
     if (whole >= -32768 && whole <= 32767) return static_cast<int>(whole);
   }
-  return mdb::Status::error(mdb::ErrorCode::InvalidArgument,
+  return mdb::Status::error(mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained,
                             "تسلسل آخر صف غياب للموظف رقم " + number + " ليس عددًا صحيحًا مقبولًا (\"" +
                                 data::valueText(*stored) + "\")");
 }

@@ -3,8 +3,10 @@
 namespace registers {
 
 mdb::Status ClickTransaction::named(const data::Store& school, const mdb::Status& failure) {
-  return mdb::Status::error(failure.code(), "تعذر إتمام العملية على الملف " + school.path() +
-                                                "، ولم يتغير فيه شيء: " + failure.message());
+  // The kind and file are kept: the window tells the operator by them (data/error_text.h).
+  return failure
+      .rephrased("تعذر إتمام العملية على الملف " + school.path() + "، ولم يتغير فيه شيء: " + failure.message())
+      .withFile(failure.file().empty() ? school.path() : failure.file());
 }
 
 mdb::Status ClickTransaction::run(data::Store& school, const std::function<mdb::Status()>& work) {
@@ -15,8 +17,10 @@ mdb::Status ClickTransaction::run(data::Store& school, const std::function<mdb::
   if (!done) {
     mdb::Status undone = school.rollback();
     if (!undone) {
-      return mdb::Status::error(done.code(), "تعذر إتمام العملية على الملف " + school.path() + ": " +
-                                                 done.message() + "؛ وتعذر التراجع: " + undone.message());
+      return done
+          .rephrased("تعذر إتمام العملية على الملف " + school.path() + ": " + done.message() + "؛ وتعذر التراجع: " +
+                     undone.message())
+          .withFile(done.file().empty() ? school.path() : done.file());
     }
     return named(school, done);
   }

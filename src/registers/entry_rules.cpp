@@ -26,8 +26,8 @@ mdb::Value storedChoice(int choiceIndex) {
 }
 
 mdb::Status serialRefused(const std::string& number) {
-  return mdb::Status::error(mdb::ErrorCode::Refused,
-                            "للموظف رقم " + number + " صفوف بلغ تسلسلها 32767، أعلى ما يُكتب؛ لم يُكتب شيء (serial past 32767 refused)");
+  return mdb::Status::error(mdb::ErrorCode::Refused, mdb::ErrorKind::Explained,
+                            "للموظف رقم " + number + " صفوف بلغ تسلسلها 32767، أعلى ما يُكتب؛ لم يُكتب شيء.");
 }
 
 }  // namespace registers

@@ -59,7 +59,7 @@ mdb::Result<LoadOutcome> RegisterSession::load() {
 
 mdb::Result<RosterView> RegisterSession::selectSchool(size_t index, const DateBoxes& dates) {
   if (index >= schoolCodes_.size()) {
-    return mdb::Status::error(mdb::ErrorCode::InvalidArgument, "لا توجد مدرسة في هذا الموضع من القائمة");
+    return mdb::Status::error(mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained, "لا توجد مدرسة في هذا الموضع من القائمة");
   }
   auto path = files_.schoolPath(schoolCodes_[index]);
   if (!path) {

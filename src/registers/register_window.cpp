@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "data/error_text.h"
 #include "registers/window_artwork.h"
 #include "registers/window_buttons.h"
 #include "registers/window_check_list.h"
@@ -429,18 +430,13 @@ void RegisterWindow::reportSavedButNotShown(const mdb::Status& status) {
 }
 
 void RegisterWindow::reportError(const mdb::Status& status, const std::string& file) {
-  std::string text = status.message();
-  if (!file.empty() && text.find(file) == std::string::npos) text += "\n" + file;
   // A load meets one failure at every step after it (the school choice, each date box, the
   // closing refresh); the operator is told once.
   if (loading_) {
     if (loadErrorShown_) return;
     loadErrorShown_ = true;
   }
-  QMessageBox box(QMessageBox::Critical, qs("خطأ"),
-                  qs("تعذر إكمال العملية على الملف:") + QLatin1Char('\n') +
-                      QString::fromStdString(text),
-                  QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Critical, qs("خطأ"), QString::fromStdString(data::reportedError(status, file)), QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("ErrorMessage"));
   // The text names a file and repeats the engine's words: plain text, never markup.
   box.setTextFormat(Qt::PlainText);

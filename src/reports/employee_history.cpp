@@ -43,12 +43,12 @@ HistoryGrid EmployeeHistory::build(data::Store* store, const std::string& name) 
 
   std::optional<std::string> number = employeeNumber(name);
   if (!number) {
-    grid.skipped = mdb::Status::error(mdb::ErrorCode::NotFound,
-                                      "the name \"" + name + "\" is not in the register's roster");
+    grid.skipped = mdb::Status::error(mdb::ErrorCode::NotFound, mdb::ErrorKind::Explained,
+                                      "الاسم \"" + name + "\" ليس في قائمة موظفي السجل.");
     return grid;
   }
   if (store == nullptr) {
-    grid.skipped = mdb::Status::error(mdb::ErrorCode::NotFound, "no school database is open");
+    grid.skipped = mdb::Status::error(mdb::ErrorCode::NotFound, mdb::ErrorKind::Explained, "لم تُفتح قاعدة بيانات المدرسة.");
     return grid;
   }
 

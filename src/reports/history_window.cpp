@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "data/arabic_collator.h"
+#include "data/error_text.h"
 
 namespace reports {
 
@@ -187,8 +188,7 @@ void HistoryWindow::load(data::StoreOpener& stores, const std::string& schoolPat
   if (opened) {
     store_ = *opened;
   } else {
-    report_(QStringLiteral("تعذر فتح قاعدة بيانات المدرسة:\n%1\n%2")
-                .arg(qs(schoolPath), qs(opened.status().message())));
+    report_(qs(data::reportedError(opened.status(), schoolPath)));
   }
   // The list is filled in Arabic order here rather than sorted by Qt, whose order follows the
   // machine's locale.
@@ -224,8 +224,7 @@ void HistoryWindow::showSelection(int row) {
   showRows(grid);
   // Without an open database the load has said so already; anything else is told here.
   if (!grid.skipped.isOk() && store_) {
-    report_(QStringLiteral("تعذر عرض سجل الموظف من:\n%1\n%2")
-                .arg(qs(schoolPath_), qs(grid.skipped.message())));
+    report_(qs(data::reportedError(grid.skipped, schoolPath_)));
   }
 }
 

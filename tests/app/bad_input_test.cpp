@@ -253,10 +253,22 @@ class BadInputOnFiles : public ::testing::Test {
   std::unique_ptr<app::MainMenu> menu;
 };
 
+// A message the operator reads: Arabic only, apart from the file's path it names.
+void expectArabicNaming(const QString& text, const std::string& file, const std::string& what) {
+  const QString path = QString::fromStdString(file);
+  EXPECT_TRUE(text.contains(path)) << what << ": " << text.toStdString();
+  QString rest = text;
+  rest.remove(path);
+  for (QChar c : rest)
+    EXPECT_FALSE((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+        << what << ": a Latin letter in " << text.toStdString();
+}
+
 // One click that cannot write: one message naming the file, the file byte for byte as before,
 // the ticks kept; once the obstacle is gone the same click works.
 void expectRefusedThenAccepted(registers::RegisterWindow* window, const std::function<std::string()>& bytes,
-                               const std::function<void()>& clear, const std::string& what) {
+                               const std::function<void()>& clear, const std::string& what,
+                               const std::string& file) {
   auto* present = child<registers::CheckList>(window, "List2");
   auto* recorded = child<QListWidget>(window, "List3");
   ASSERT_GT(present->count(), 0) << what;
@@ -266,6 +278,7 @@ void expectRefusedThenAccepted(registers::RegisterWindow* window, const std::fun
   apptest::SeenMessageBox seen = apptest::answerMessageBox([&] { click(window, "Command1"); });
   EXPECT_EQ(seen.count, 1) << what;
   EXPECT_EQ(seen.icon, QMessageBox::Critical) << what;
+  expectArabicNaming(seen.text, file, what);
   EXPECT_EQ(bytes(), before) << what << ": the refused click changed the file";
   EXPECT_TRUE(present->isTicked(0)) << what;
   EXPECT_EQ(recorded->count(), recordedBefore) << what;
@@ -284,7 +297,7 @@ TEST_F(BadInputOnFiles, AFileLockedByAnotherProgramIsOneMessageAndStaysUntouched
     auto lock = mdb::write::WriteLock::acquire(schoolPath);
     ASSERT_TRUE(lock.isOk()) << lock.status().message();
     std::unique_ptr<mdb::write::WriteLock> held = std::move(*lock);
-    expectRefusedThenAccepted(window, [&] { return bytes(); }, [&] { held.reset(); }, "write lock");
+    expectRefusedThenAccepted(window, [&] { return bytes(); }, [&] { held.reset(); }, "write lock", schoolPath);
   }
   {
     // Access over a share: its lock file beside the database, with a byte-range lock held on it.
@@ -297,7 +310,7 @@ TEST_F(BadInputOnFiles, AFileLockedByAnotherProgramIsOneMessageAndStaysUntouched
     fl.l_start = 0x10000000;
     fl.l_len = 1;
     ASSERT_EQ(::fcntl(fd, F_SETLK, &fl), 0);
-    expectRefusedThenAccepted(window, [&] { return bytes(); }, [&] { ::close(fd); }, "lock file");
+    expectRefusedThenAccepted(window, [&] { return bytes(); }, [&] { ::close(fd); }, "lock file", schoolPath);
   }
   EXPECT_EQ(ends, 0);
 }
@@ -309,7 +322,7 @@ TEST_F(BadInputOnFiles, AFileDeletedBetweenTwoClicksIsOneMessageAndIsNotMadeAgai
   fs::rename(schoolPath, aside);
   expectRefusedThenAccepted(
       window, [&] { return fs::exists(schoolPath) ? bytes() : std::string("<missing>"); },
-      [&] { fs::rename(aside, schoolPath); }, "deleted file");
+      [&] { fs::rename(aside, schoolPath); }, "deleted file", schoolPath);
 
   // Gone again: removing and the details of a recorded row say so at most once each.
   fs::rename(schoolPath, aside);

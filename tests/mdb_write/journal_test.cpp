@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -378,11 +379,13 @@ TEST(Journal, ACommitThatCannotCreateItsJournalWritesNothing) {
   (void)std::system(unlock.c_str());
   ASSERT_FALSE(st.isOk());
   EXPECT_NE(st.message().find(path + "-journal"), std::string::npos) << st.message();
+  EXPECT_EQ(st.kind(), ErrorKind::ReadOnly) << "the operator is told the folder cannot be written";
   EXPECT_EQ(after, before);
 }
 
 // On real files: a journal left beside the file is rolled back by the program's store (and
-// logged) and by mdbtool; while another program holds the file it is refused.
+// logged) and by mdbtool; while another program holds the file it is refused as busy (a journal
+// beside a held file is that program's commit in progress), after a wait, and kept.
 TEST(Journal, RealFilesAreRolledBackLoggedAndRefusedWhileLocked) {
   Interrupted s = interruptedCommit();
   ASSERT_TRUE(s.disk);
@@ -400,9 +403,12 @@ TEST(Journal, RealFilesAreRolledBackLoggedAndRefusedWhileLocked) {
   {
     auto held = WriteLock::acquire(path);  // another program has the file
     ASSERT_TRUE(held.isOk());
+    const auto saved = WriteLock::busyTimeout();
+    WriteLock::setBusyTimeout(std::chrono::milliseconds(50));
     auto store = data::MdbStore::open(path);
+    WriteLock::setBusyTimeout(saved);
     ASSERT_FALSE(store.isOk());
-    EXPECT_NE(store.status().message().find("interrupted write"), std::string::npos) << store.status().message();
+    EXPECT_EQ(store.status().kind(), ErrorKind::Busy) << store.status().message();
     EXPECT_NE(store.status().message().find(path + "-journal"), std::string::npos) << store.status().message();
     EXPECT_TRUE(::access((path + "-journal").c_str(), F_OK) == 0);
   }

@@ -181,7 +181,7 @@ Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const std::shared_pt
     return -1;
   };
   auto notFound = [&](const std::string& name) {
-    return Status::error(ErrorCode::NotFound, file + ": table " + table.entry.name + ": no column " + name);
+    return Status::error(ErrorCode::NotFound, ErrorKind::FieldMissing, file + ": table " + table.entry.name + ": no column " + name);
   };
 
   auto c = std::make_unique<PreparedRead::Compiled>();

@@ -134,7 +134,7 @@ Result<DatabaseWriter::TableState*> DatabaseWriter::table(std::string_view name,
   // The catalog is found by its fixed page even before it lists itself (a database being made).
   TableRef catalogRef{"MSysObjects", kCatalogPage, {}, true};
   if (!ref && equalNoCase(name, "MSysObjects")) ref = &catalogRef;
-  if (!ref) return Status::error(ErrorCode::NotFound, file_->name() + ": no table named " + std::string(name));
+  if (!ref) return Status::error(ErrorCode::NotFound, ErrorKind::TableMissing, file_->name() + ": no table named " + std::string(name));
   TableState* state = nullptr;
   if (auto it = tables_.find(ref->tdefPage); it != tables_.end()) {
     state = it->second.get();
@@ -323,7 +323,7 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
   std::vector<std::optional<Value>> given(cols.size());
   for (const auto& [colName, v] : values) {
     const ColumnLayout* c = t.layout.column(colName);
-    if (!c) return Status::error(ErrorCode::NotFound, file_->name() + ": table " + t.name + " has no column " + colName);
+    if (!c) return Status::error(ErrorCode::NotFound, ErrorKind::FieldMissing, file_->name() + ": table " + t.name + " has no column " + colName);
     given[static_cast<size_t>(c - cols.data())] = v;
   }
   // Decide every value and check it before anything is placed.
@@ -413,7 +413,7 @@ Result<std::vector<std::pair<size_t, Value>>> resolve(const std::string& file, c
   std::vector<std::pair<size_t, Value>> out;
   for (const auto& c : in) {
     const ColumnLayout* col = layout.column(c.column);
-    if (!col) return Status::error(ErrorCode::NotFound, file + ": table " + table + " has no column " + c.column);
+    if (!col) return Status::error(ErrorCode::NotFound, ErrorKind::FieldMissing, file + ": table " + table + " has no column " + c.column);
     out.emplace_back(static_cast<size_t>(col - layout.columns.data()), c.value);
   }
   return out;

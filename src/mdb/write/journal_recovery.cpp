@@ -1,8 +1,10 @@
 #include "mdb/write/journal_recovery.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "mdb/write/jet_layout.h"
@@ -15,7 +17,7 @@ namespace {
 
 // A journal we will not apply or remove: the file stays refused until someone looks at it.
 Status refusedFor(const std::string& database, const std::string& journal, const std::string& why) {
-  return Status::error(ErrorCode::Refused,
+  return Status::error(ErrorCode::Refused, ErrorKind::Damaged,
                        database + ": an interrupted write must be undone first, but its rollback journal " + journal +
                            " " + why + "; the journal was kept and the file was not changed");
 }
@@ -29,14 +31,35 @@ Result<RecoveryOutcome> JournalRecovery::recover(const std::string& databasePath
   if (!*present) return RecoveryOutcome{};
   std::unique_ptr<WriteLock> lock;
   if (files.sharedWithOtherPrograms()) {
-    auto acquired = WriteLock::acquire(databasePath);
-    if (!acquired) {
-      if (acquired.status().code() == ErrorCode::NotFound) return acquired.status();
-      return Status::error(ErrorCode::Refused, databasePath + ": an interrupted write left the rollback journal " +
-                                                   journal + " and must be undone first, but the file cannot be "
-                                                   "locked for it (" + acquired.status().message() + ")");
+    // A journal beside a file whose lock another writer holds is that writer's commit in
+    // progress, not an interrupted one: wait for it to end. Once its journal is gone the file is
+    // whole again and there is nothing to undo, even if the writer keeps the lock a while longer.
+    const auto deadline = std::chrono::steady_clock::now() + WriteLock::busyTimeout();
+    for (;;) {
+      auto acquired = WriteLock::tryAcquire(databasePath);
+      if (acquired) {
+        lock = std::move(*acquired);
+        break;
+      }
+      const Status& why = acquired.status();
+      if (why.code() == ErrorCode::NotFound) return why;
+      if (why.kind() == ErrorKind::Busy) {
+        auto still = files.exists(journal);
+        if (!still) return still.status();
+        if (!*still) return RecoveryOutcome{};
+        if (std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(WriteLock::kBusyPause);
+          continue;
+        }
+        return Status::error(ErrorCode::Refused, ErrorKind::Busy,
+                             databasePath + ": another program is saving to it right now (it holds the file's lock "
+                                            "and its rollback journal " + journal + "); try again in a moment");
+      }
+      return Status::error(ErrorCode::Refused, why.kind(),
+                           databasePath + ": an interrupted write left the rollback journal " + journal +
+                               " and must be undone first, but the file cannot be locked for it (" + why.message() +
+                               ")");
     }
-    lock = std::move(*acquired);
   }
   return recoverLocked(databasePath, files);
 }
@@ -50,7 +73,8 @@ Result<RecoveryOutcome> JournalRecovery::recoverLocked(const std::string& databa
   auto database = files.open(databasePath, true);
   if (!database) {
     if (database.status().code() == ErrorCode::NotFound) return database.status();
-    return refusedFor(databasePath, journal, "cannot be applied: " + database.status().message());
+    return refusedFor(databasePath, journal, "cannot be applied: " + database.status().message())
+        .withKind(database.status().kind() == ErrorKind::RefusedUnsafe ? ErrorKind::RefusedUnsafe : ErrorKind::Damaged);
   }
   return apply(files, journal, **database);
 }
@@ -58,7 +82,9 @@ Result<RecoveryOutcome> JournalRecovery::recoverLocked(const std::string& databa
 Result<RecoveryOutcome> JournalRecovery::apply(FileSystem& files, const std::string& journalPath, FileBackend& database) {
   const std::string& dbName = database.name();
   auto opened = files.open(journalPath, false);
-  if (!opened) return refusedFor(dbName, journalPath, "cannot be read: " + opened.status().message());
+  if (!opened)
+    return refusedFor(dbName, journalPath, "cannot be read: " + opened.status().message())
+        .withKind(opened.status().kind() == ErrorKind::RefusedUnsafe ? ErrorKind::RefusedUnsafe : ErrorKind::Damaged);
   FileBackend& journal = **opened;
   auto journalSize = journal.size();
   if (!journalSize) return refusedFor(dbName, journalPath, "cannot be read: " + journalSize.status().message());
@@ -159,14 +185,16 @@ Result<RecoveryOutcome> JournalRecovery::apply(FileSystem& files, const std::str
     return refusedFor(dbName, journalPath, changedByOther + "the file has " + std::to_string(*fileSize) +
                                                " bytes, the interrupted write leaves between " +
                                                std::to_string(header.originalSize) + " and " +
-                                               std::to_string(header.newSize) + "); rolling it back would lose that change");
+                                               std::to_string(header.newSize) + "); rolling it back would lose that change")
+        .withKind(ErrorKind::RefusedUnsafe);
   auto sumAt = [](const std::vector<uint8_t>& sums, uint32_t s) {
     return sums[4 * s] | sums[4 * s + 1] << 8 | sums[4 * s + 2] << 16 | uint32_t{sums[4 * s + 3]} << 24;
   };
   auto changed = [&](uint64_t page, uint32_t sector) {
     return refusedFor(dbName, journalPath, changedByOther + "page " + std::to_string(page) + ", sector " +
                                                std::to_string(sector) + " is neither the old nor the new bytes)"
-                                               "; rolling it back would lose that change");
+                                               "; rolling it back would lose that change")
+        .withKind(ErrorKind::RefusedUnsafe);
   };
   std::vector<uint8_t> current(pageSize);
   for (uint32_t i = 0; i < header.records; ++i) {

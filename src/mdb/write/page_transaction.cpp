@@ -139,7 +139,7 @@ Status PageTransaction::commit() {
     failed_ = true;
     if (journaled) {
       Status undone = journal_->afterFailure(file_);
-      if (!undone.isOk()) return Status::error(st.code(), st.message() + "; " + undone.message());
+      if (!undone.isOk()) return st.rephrased(st.message() + "; " + undone.message());
     }
     return st;
   }

@@ -37,7 +37,7 @@ Status RollbackJournal::beforeWrites(FileBackend& file, const std::vector<PageIm
 
   auto created = files_.create(path_);
   if (!created)
-    return Status::error(ErrorCode::Refused, file.name() + ": nothing was written: the rollback journal " + path_ +
+    return Status::error(ErrorCode::Refused, created.status().kind(), file.name() + ": nothing was written: the rollback journal " + path_ +
                                                  " cannot be created (" + created.status().message() + ")");
   journal_ = std::move(*created);
 
@@ -90,8 +90,8 @@ Status RollbackJournal::beforeWrites(FileBackend& file, const std::vector<PageIm
   if (st.isOk()) st = journal_->flush();
   if (!st.isOk()) {
     discardUnfinished();
-    return Status::error(st.code(), file.name() + ": nothing was written: the rollback journal " + path_ +
-                                        " could not be written (" + st.message() + ")");
+    return st.rephrased(file.name() + ": nothing was written: the rollback journal " + path_ +
+                        " could not be written (" + st.message() + ")");
   }
   headerDurable_ = true;
   return Status::ok();
@@ -120,9 +120,9 @@ Status RollbackJournal::afterFailure(FileBackend& file) {
   headerDurable_ = false;
   auto undone = JournalRecovery::apply(files_, path_, file);
   if (!undone)
-    return Status::error(undone.status().code(), "the rollback journal " + path_ +
-                                                     " is kept and undoes this write when the file is next opened (" +
-                                                     undone.status().message() + ")");
+    return undone.status().rephrased("the rollback journal " + path_ +
+                                     " is kept and undoes this write when the file is next opened (" +
+                                     undone.status().message() + ")");
   return Status::ok();
 }
 

@@ -1,17 +1,64 @@
 #include "mdb/write/write_lock.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace mdb::write {
 
 namespace {
 
-Status refused(const std::string& path, const std::string& why) {
-  return Status::error(ErrorCode::Refused, path + ": " + why);
+std::atomic<int64_t> busyTimeoutMs{2000};
+
+Status refused(ErrorKind kind, const std::string& path, const std::string& why) {
+  return Status::error(ErrorCode::Refused, kind, path + ": " + why);
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Every entry beside the database whose name is its lock file's name in some letter case. The
+// exact spelling comes first; a folder that cannot be listed still has that one looked at.
+std::vector<std::string> lockFilesBeside(const std::string& mdbPath) {
+  const std::string expected = WriteLock::lockFilePath(mdbPath);
+  std::vector<std::string> found{expected};
+  const std::filesystem::path asPath(expected);
+  const std::string name = asPath.filename().string();
+  std::filesystem::path folder = asPath.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string entry = it->path().filename().string();
+    if (entry != name && sameIgnoringCase(entry, name)) found.push_back((asPath.parent_path() / entry).string());
+  }
+  return found;
+}
+
+// Opens without blocking and only a regular file: a FIFO put in a file's place would otherwise
+// hold the open until someone writes to it.
+Result<int> openRegular(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Status::error(errno == ENOENT ? ErrorCode::NotFound : ErrorCode::Io, std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Status::error(ErrorCode::Refused, ErrorKind::RefusedUnsafe, "not a regular file");
+  }
+  return fd;
 }
 
 // Whether any process other than this open file description holds a lock anywhere in the file.
@@ -37,29 +84,39 @@ std::string WriteLock::lockFilePath(const std::string& mdbPath) {
   return base + ".ldb";
 }
 
-Result<std::unique_ptr<WriteLock>> WriteLock::acquire(const std::string& mdbPath) {
-  // The lock file may be spelt in either case by a Windows program.
-  std::string ldb = lockFilePath(mdbPath);
-  std::string ldbUpper = ldb.substr(0, ldb.size() - 3) + "LDB";
-  for (const std::string& candidate : {ldb, ldbUpper}) {
+std::chrono::milliseconds WriteLock::busyTimeout() { return std::chrono::milliseconds(busyTimeoutMs.load()); }
+
+void WriteLock::setBusyTimeout(std::chrono::milliseconds timeout) { busyTimeoutMs.store(timeout.count()); }
+
+Result<std::unique_ptr<WriteLock>> WriteLock::tryAcquire(const std::string& mdbPath) {
+  for (const std::string& candidate : lockFilesBeside(mdbPath)) {
     struct stat st {};
     if (::stat(candidate.c_str(), &st) != 0) continue;
-    int lfd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
-    if (lfd < 0)
-      return refused(mdbPath, "another program may have it open: its lock file " + candidate +
-                                  " exists and cannot be inspected (" + std::strerror(errno) + ")");
-    auto held = someoneHoldsLock(lfd);
-    ::close(lfd);
+    auto lfd = openRegular(candidate, O_RDONLY);
+    if (!lfd) {
+      if (lfd.status().kind() == ErrorKind::RefusedUnsafe)
+        return refused(ErrorKind::RefusedUnsafe, mdbPath, "its lock file " + candidate + " is not a regular file");
+      return refused(ErrorKind::InUse, mdbPath, "another program may have it open: its lock file " + candidate +
+                                                    " exists and cannot be inspected (" + lfd.status().message() + ")");
+    }
+    auto held = someoneHoldsLock(*lfd);
+    ::close(*lfd);
     if (!held)
-      return refused(mdbPath, "cannot inspect the lock file " + candidate + ": " + held.status().message());
-    if (*held) return refused(mdbPath, "another program has it open (its lock file " + candidate + " is in use)");
+      return refused(ErrorKind::InUse, mdbPath,
+                     "cannot inspect the lock file " + candidate + ": " + held.status().message());
+    if (*held)
+      return refused(ErrorKind::InUse, mdbPath, "another program has it open (its lock file " + candidate + " is in use)");
   }
 
-  int fd = ::open(mdbPath.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    ErrorCode code = errno == ENOENT ? ErrorCode::NotFound : ErrorCode::Io;
-    return Status::error(code, mdbPath + ": cannot open for writing: " + std::strerror(errno));
+  auto opened = openRegular(mdbPath, O_RDWR);
+  if (!opened) {
+    const Status& why = opened.status();
+    if (why.kind() == ErrorKind::RefusedUnsafe) return refused(ErrorKind::RefusedUnsafe, mdbPath, why.message());
+    const bool missing = why.code() == ErrorCode::NotFound;
+    return Status::error(why.code(), missing ? ErrorKind::FileMissing : ErrorKind::Other,
+                         mdbPath + ": cannot open for writing: " + why.message());
   }
+  const int fd = *opened;
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
@@ -68,10 +125,20 @@ Result<std::unique_ptr<WriteLock>> WriteLock::acquire(const std::string& mdbPath
   if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
     int err = errno;
     ::close(fd);
-    if (err == EAGAIN || err == EACCES) return refused(mdbPath, "another program holds a lock on it");
+    if (err == EAGAIN || err == EACCES)
+      return refused(ErrorKind::Busy, mdbPath, "another program is saving to it right now (it holds the file's lock)");
     return Status::error(ErrorCode::Io, mdbPath + ": cannot lock: " + std::strerror(err));
   }
   return std::unique_ptr<WriteLock>(new WriteLock(fd));
+}
+
+Result<std::unique_ptr<WriteLock>> WriteLock::acquire(const std::string& mdbPath) {
+  const auto deadline = std::chrono::steady_clock::now() + busyTimeout();
+  for (;;) {
+    auto lock = tryAcquire(mdbPath);
+    if (lock || lock.status().kind() != ErrorKind::Busy || std::chrono::steady_clock::now() >= deadline) return lock;
+    std::this_thread::sleep_for(kBusyPause);
+  }
 }
 
 WriteLock::~WriteLock() {

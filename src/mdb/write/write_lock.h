@@ -1,10 +1,16 @@
 // Keeps other programs out while we write, and stays out of their way when they are in.
 // Access, when it opens a database shared, creates `<name>.ldb` beside it and holds byte-range
 // locks in it for as long as it has the file open; on a Samba share those locks are visible as
-// POSIX locks. A lock file that nobody holds is left over from a crash and does not block.
+// POSIX locks. A lock file that nobody holds is left over from a crash and does not block. A
+// Windows program may spell the lock file in any letter case, and Windows does not care, so
+// every spelling beside the database counts.
 // Among our own processes (and other Linux tools) an exclusive lock on the .mdb itself decides.
+// That lock is held only for one transaction (a click), so a writer that finds it taken waits a
+// little for it instead of refusing at once; Access's lock file is held for as long as Access has
+// the file open, so waiting for it would only freeze the window.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -14,14 +20,25 @@ namespace mdb::write {
 
 class WriteLock {
  public:
-  // Refuses (ErrorCode::Refused) when another program has the file open as described above.
+  // Refuses when another program has the file open as described above: ErrorKind::InUse for a
+  // held lock file, ErrorKind::Busy when another writer still holds the file after busyTimeout(),
+  // ErrorKind::RefusedUnsafe when the database or a lock file is not a regular file.
   static Result<std::unique_ptr<WriteLock>> acquire(const std::string& mdbPath);
+  // The same without waiting: Busy at once when another writer holds the file.
+  static Result<std::unique_ptr<WriteLock>> tryAcquire(const std::string& mdbPath);
   ~WriteLock();
   WriteLock(const WriteLock&) = delete;
   WriteLock& operator=(const WriteLock&) = delete;
 
   // The lock file that belongs to a database path (same folder, same base name, `.ldb`).
   static std::string lockFilePath(const std::string& mdbPath);
+
+  // How long a writer (or the recovery of a journal) waits for another writer's transaction to
+  // end before refusing with ErrorKind::Busy; 2 s unless set. Process-wide; tests shorten it.
+  static std::chrono::milliseconds busyTimeout();
+  static void setBusyTimeout(std::chrono::milliseconds timeout);
+  // The pause between two tries while waiting.
+  static constexpr std::chrono::milliseconds kBusyPause{10};
 
  private:
   explicit WriteLock(int fd) : fd_(fd) {}
