@@ -117,13 +117,13 @@ Result<RowSet> MemoryStore::select(const Query& query) {
     bool match = true;
     for (size_t k = 0; k < query.where.size() && match; ++k) {
       size_t c = conditionColumns[k];
-      match = conditionMatches((*row)[c], tab.columns[c].type, query.where[k].value);
+      match = conditionMatches((*row)[c], query.where[k].value);
     }
     for (size_t k = 0; k < query.whereAnyOf.size() && match; ++k) {
       size_t c = anyOfColumns[k];
       match = false;
       for (const mdb::Value& value : query.whereAnyOf[k].values) {
-        if (conditionMatches((*row)[c], tab.columns[c].type, value)) {
+        if (conditionMatches((*row)[c], value)) {
           match = true;
           break;
         }

@@ -9,17 +9,15 @@
 
 #include "mdb/status.h"
 #include "mdb/value.h"
+#include "mdb/value_equality.h"
 
 namespace data {
 
-// The number a text holds for the engine: blanks around it allowed, an optional sign, digits with
-// an optional '.' fraction ("05" -> 5, " 7 " -> 7, "1.5" -> 1.5); anything else, or an empty text,
-// holds no number.
-std::optional<double> numberInText(std::string_view text);
-
-// The value of any numeric alternative (bool as -1/0, currency, date/time as its day count),
-// or nothing for null, texts, bytes and GUIDs.
-std::optional<double> numericValue(const mdb::Value& value);
+// The number a text holds, and the number any other value stands for: the engine's one rule
+// (mdb/value_equality.h), so that a text written into a number field, a text compared with a
+// number and a number read back from a text agree everywhere.
+using mdb::numberInText;
+inline std::optional<double> numericValue(const mdb::Value& value) { return mdb::numberOf(value); }
 
 // The value to store when `value` is written into a field of type `type`:
 //   - null stays null;
@@ -34,14 +32,11 @@ std::optional<double> numericValue(const mdb::Value& value);
 mdb::Result<mdb::Value> convertForField(const mdb::Value& value, mdb::ColumnType type,
                                         const std::string& fieldName);
 
-// Whether a stored value of a field of type `type` equals a condition value, as the engine's
-// equality filter decides it:
-//   - a null stored value never matches;
-//   - a text field: a text condition compares exactly (case-sensitive, no trimming); a numeric
-//     condition compares with the number the stored text holds (none: no match);
-//   - a numeric field (any number type, Boolean, Date/Time): compares as numbers; a text condition
-//     is turned into its number first (none: no match).
-bool conditionMatches(const mdb::Value& stored, mdb::ColumnType type, const mdb::Value& condition);
+// Whether a stored value equals a condition value: the engine's equality rule
+// (mdb::conditionHolds), which the file store's filtered read applies too.
+inline bool conditionMatches(const mdb::Value& stored, const mdb::Value& condition) {
+  return mdb::conditionHolds(stored, condition);
+}
 
 bool isTextType(mdb::ColumnType type);
 

@@ -1,6 +1,7 @@
 #include "registers/roster_refresh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -35,17 +36,21 @@ mdb::Result<RosterRefreshResult> RosterRefresh::run(data::Store& school, data::R
   auto onDate = school.select({traits.table, dateConditions(traits, dates), {t::kEmployeeNumber}});
   if (!onDate) return onDate.status();
 
-  // The numbers with a row on the date, kept the way the per-employee filter compares them.
+  // The numbers with a row on the date, kept the way the per-employee filter compares them
+  // (mdb/value_equality.h): texts exactly, numbers as numbers, 0 and -0 alike, NaN as nothing.
   bool asText = data::isTextType(*numberType);
   std::unordered_set<std::string> texts;
-  std::set<double> numbers;
+  std::unordered_set<double> numbers;
+  auto keep = [&](std::optional<double> n) {
+    if (n && !std::isnan(*n)) numbers.insert(*n == 0 ? 0.0 : *n);
+  };
   for (const data::StoredRow& row : onDate->rows) {
     const mdb::Value& v = row.values[0];
     if (const auto* s = std::get_if<std::string>(&v)) {
       texts.insert(*s);
-      if (auto n = data::numberInText(*s)) numbers.insert(*n);
-    } else if (auto n = data::numericValue(v)) {
-      numbers.insert(*n);
+      keep(data::numberInText(*s));
+    } else {
+      keep(data::numericValue(v));
     }
   }
   std::vector<bool> recorded(result.roster.numbers.size(), false);
@@ -54,7 +59,7 @@ mdb::Result<RosterRefreshResult> RosterRefresh::run(data::Store& school, data::R
     if (asText) {
       recorded[i] = texts.count(number) != 0;
     } else if (auto n = data::numberInText(number)) {
-      recorded[i] = numbers.count(*n) != 0;
+      recorded[i] = numbers.count(*n == 0 ? 0.0 : *n) != 0;
     }
   }
   result.view = viewOf(result.roster, recorded);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "data/memory_store.h"
+#include "support/equality_cases.h"
+
 namespace data {
 namespace {
 
@@ -57,25 +60,47 @@ TEST(ConvertForField, RefusesWhatTheFieldCannotHoldNamingTheField) {
   }
 }
 
-TEST(ConditionMatches, ComparesTextExactlyAndNumbersAsNumbers) {
-  struct Case { Value stored; ColumnType type; Value condition; bool matches; };
+// The one text-to-number rule (the engine's), which the store's writes and comparisons share.
+TEST(NumberInText, ReadsWhatTheHostsEngineReadsAsANumber) {
+  struct Case { const char* text; std::optional<double> number; };
   const Case cases[] = {
-      {Value{std::string("12")}, ColumnType::Text, Value{std::string("12")}, true},
-      {Value{std::string("12")}, ColumnType::Text, Value{std::string("012")}, false},  // text: exact
-      {Value{std::string("12 ")}, ColumnType::Text, Value{std::string("12")}, false},
-      {Value{std::string("Ab")}, ColumnType::Text, Value{std::string("ab")}, false},
-      {Value{std::string("05")}, ColumnType::Text, Value{5.0}, true},  // a number against a text field
-      {Value{int16_t{5}}, ColumnType::Integer, Value{5.0}, true},
-      {Value{int16_t{5}}, ColumnType::Integer, Value{std::string("05")}, true},
-      {Value{int32_t{12}}, ColumnType::Long, Value{std::string("12")}, true},
-      {Value{int32_t{12}}, ColumnType::Long, Value{std::string("12a")}, false},
-      {Value{1430.0}, ColumnType::Double, Value{1430.0}, true},
-      {Value{int16_t{0}}, ColumnType::Integer, Value{0.0}, true},
-      {Value{}, ColumnType::Integer, Value{0.0}, false},  // null never matches, not even 0
-      {Value{}, ColumnType::Text, Value{std::string("")}, false},
-      {Value{std::string("")}, ColumnType::Text, Value{std::string("")}, true},
+      {"05", 5},     {" 7 ", 7},      {"\t7\t", 7},   {"+4", 4},        {"-3", -3},     {"1.5", 1.5},
+      {".5", 0.5},   {"1.", 1},       {"1e2", 100}, {"2.5E-1", 0.25}, {"-1e+2", -100},
+      {"", {}},      {"  ", {}},      {"-", {}},    {".", {}},        {"1e", {}},     {"e2", {}},
+      {"1 2", {}},   {"- 3", {}},     {"12abc", {}}, {"1,000", {}},   {"0x1F", {}},   {"1e400", {}},
+      {"١٧", {}},    {"17\xC2\xA0", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(conditionMatches(c.stored, c.type, c.condition), c.matches) << &c - cases;
+  for (const Case& c : cases) EXPECT_EQ(numberInText(c.text), c.number) << '"' << c.text << '"';
+}
+
+// The engine's equality rule, as the data layer applies it: to values (the roster's lookups) and
+// in the in-memory store's select, which must give the same answers as a file's filtered read.
+TEST(ConditionMatches, FollowsTheEnginesEqualityRule) {
+  for (const equality::Case& c : equality::cases())
+    EXPECT_EQ(conditionMatches(c.stored, c.condition), c.equal) << c.what;
+}
+
+TEST(ConditionMatches, MemoryStoreSelectsByTheSameRule) {
+  size_t run = 0;
+  for (const equality::Case& c : equality::cases()) {
+    // The store holds only what a field of its type takes unchanged (no bytes, no NaN's twin).
+    auto held = convertForField(c.stored, c.column, "v");
+    if (!held.isOk() || !(isNull(c.stored) || *held == c.stored)) {
+      EXPECT_TRUE(c.column == ColumnType::Binary || std::holds_alternative<double>(c.stored)) << c.what;
+      continue;
+    }
+    MemoryStore store("/equality.mdb");
+    store.addTable("t", {ColumnSpec("v", c.column)});
+    ASSERT_TRUE(store.append("t", {{"v", c.stored}}).isOk()) << c.what;
+    auto rows = store.select(Query{"t", {{"v", c.condition}}, {"v"}});
+    ASSERT_TRUE(rows.isOk()) << c.what << ": " << rows.status().message();
+    EXPECT_EQ(rows->rows.size(), c.equal ? 1u : 0u) << c.what;
+    auto anyOf = store.select(Query{"t", {}, {"v"}, {AnyOf{"v", {c.condition}}}});
+    ASSERT_TRUE(anyOf.isOk()) << c.what;
+    EXPECT_EQ(anyOf->rows.size(), c.equal ? 1u : 0u) << c.what << " (any of)";
+    ++run;
+  }
+  EXPECT_GT(run, equality::cases().size() * 3 / 4);
 }
 
 }  // namespace

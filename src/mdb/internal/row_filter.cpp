@@ -1,5 +1,7 @@
 #include "mdb/internal/row_filter.h"
 
+#include "mdb/value_equality.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -31,35 +33,11 @@ bool isNumberType(ColumnType t) {
   }
 }
 
-// The number a condition value stands for, if it is one (Boolean as Jet's -1/0).
-std::optional<double> numberOf(const Value& v) {
-  struct V {
-    std::optional<double> operator()(std::monostate) const { return std::nullopt; }
-    std::optional<double> operator()(bool b) const { return b ? -1.0 : 0.0; }
-    std::optional<double> operator()(uint8_t x) const { return x; }
-    std::optional<double> operator()(int16_t x) const { return x; }
-    std::optional<double> operator()(int32_t x) const { return x; }
-    std::optional<double> operator()(Currency c) const { return static_cast<double>(c.scaled) / 10000.0; }
-    std::optional<double> operator()(float x) const { return x; }
-    std::optional<double> operator()(double x) const { return x; }
-    std::optional<double> operator()(DateTime d) const { return d.days; }
-    std::optional<double> operator()(const std::string& s) const { return jetTextToNumber(s); }
-    std::optional<double> operator()(const Bytes&) const { return std::nullopt; }
-    std::optional<double> operator()(const Guid&) const { return std::nullopt; }
-    std::optional<double> operator()(const Numeric& n) const {
-      long double m = 0;
-      unsigned __int128 x = n.magnitude;
-      long double place = 1;
-      while (x) {
-        m += place * static_cast<long double>(static_cast<uint64_t>(x % 10));
-        place *= 10;
-        x /= 10;
-      }
-      for (int s = 0; s < n.scale; ++s) m /= 10;
-      return static_cast<double>(n.negative ? -m : m);
-    }
-  };
-  return std::visit(V{}, v);
+// The number a condition value stands for, if it is one (Boolean as Jet's -1/0; a text read by
+// the one text-to-number rule).
+std::optional<double> conditionNumber(const Value& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return mdb::numberInText(*s);
+  return mdb::numberOf(v);
 }
 
 // Plain UCS-2 little-endian bytes of a UTF-8 text.
@@ -112,12 +90,12 @@ CompiledCondition compileCondition(const TableDefinition& def, size_t column, co
         cc.ucs2 = toUcs2(*s);
         cc.compressed = toCompressed(*s);
       }
-    } else if (auto n = numberOf(v)) {
+    } else if (auto n = conditionNumber(v)) {
       cc.kind = CompiledCondition::Kind::TextAsNumber;
       cc.number = *n;
     }
   } else if (isNumberType(type)) {
-    if (auto n = numberOf(v)) {
+    if (auto n = conditionNumber(v)) {
       cc.kind = CompiledCondition::Kind::NumberEquals;
       cc.number = *n;
     }
@@ -134,41 +112,6 @@ CompiledCondition compileCondition(const TableDefinition& def, size_t column, co
 }
 
 }  // namespace
-
-std::optional<double> jetTextToNumber(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  s = s.substr(a, b - a);
-  if (s.empty()) return std::nullopt;
-  size_t i = 0;
-  bool negative = false;
-  if (s[i] == '+' || s[i] == '-') {
-    negative = s[i] == '-';
-    ++i;
-  }
-  size_t digitsStart = i;
-  bool anyDigit = false;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, anyDigit = true;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, anyDigit = true;
-  }
-  if (!anyDigit) return std::nullopt;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    size_t e = i + 1;
-    if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-    size_t expDigits = e;
-    while (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e]))) ++e;
-    if (e == expDigits) return std::nullopt;
-    i = e;
-  }
-  if (i != s.size()) return std::nullopt;
-  double value = 0;
-  auto r = std::from_chars(s.data() + digitsStart, s.data() + s.size(), value);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return negative ? -value : value;
-}
 
 Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const std::shared_ptr<const TableState>& tablePtr,
                                                             const ReadRequest& request) {
@@ -292,7 +235,7 @@ Result<bool> oneOfMatches(const CompiledOneOf& group, const ColumnLayout& col, c
     }
     if (!group.numbers.empty()) {
       MDB_TRY(decode());
-      auto n = jetTextToNumber(scratch.text);
+      auto n = mdb::numberInText(scratch.text);
       if (n && group.numbers.count(*n == 0 ? 0.0 : *n)) return true;
     }
     return false;
@@ -354,7 +297,7 @@ Result<bool> rowMatches(const PreparedRead::Compiled& read, const RowCodec& row,
       case CompiledCondition::Kind::TextAsNumber: {
         scratch.text.clear();
         MDB_TRY(decoder.decodeText(col, cb.bytes, scratch.text));
-        auto n = jetTextToNumber(scratch.text);
+        auto n = mdb::numberInText(scratch.text);
         if (!n || *n != cc.number) return false;
         break;
       }

@@ -1,5 +1,6 @@
 // A read compiled against one table: the projected columns and the equality conditions, with
-// each condition's value converted once into the form cheapest to compare with stored bytes.
+// each condition's value converted once into the form cheapest to compare with stored bytes. The
+// comparisons are mdb/value_equality.h's rule, done on stored bytes where that is cheaper.
 #pragma once
 
 #include <functional>
@@ -17,10 +18,6 @@
 #include "mdb/table.h"
 
 namespace mdb::internal {
-
-// Jet's conversion of a text to a number: blanks around it allowed, an optional sign, digits with
-// an optional decimal point and exponent. Anything else (including an empty text) is no number.
-std::optional<double> jetTextToNumber(std::string_view text);
 
 struct CompiledCondition {
   enum class Kind : uint8_t {

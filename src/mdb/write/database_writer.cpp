@@ -12,6 +12,7 @@
 #include "mdb/internal/page_channel.h"
 #include "mdb/internal/text_codec.h"
 #include "mdb/write/transaction_view.h"
+#include "mdb/value_equality.h"
 
 namespace mdb::write {
 
@@ -388,11 +389,8 @@ Result<bool> DatabaseWriter::matches(TableState& t, std::span<const uint8_t> byt
   for (const auto& [i, want] : where) {
     const ColumnLayout& c = t.layout.columns[i];
     const RawField& f = (*raw)[i];
-    if (f.isNull) {
-      if (!isNull(want)) return false;
-      continue;
-    }
-    if (isNull(want)) return false;
+    // A NULL field equals nothing and a NULL condition is met by nothing (mdb/value_equality.h).
+    if (f.isNull || isNull(want)) return false;
     Result<Value> have = Value();
     if (c.isLongValue()) {
       auto content = readLongValue(*pages_, f.bytes);
@@ -402,7 +400,7 @@ Result<bool> DatabaseWriter::matches(TableState& t, std::span<const uint8_t> byt
       have = decodeValue(valueCodec(), c, f.bytes);
     }
     if (!have) return have.status();
-    if (!sameValue(*have, want)) return false;
+    if (!conditionHolds(*have, want)) return false;
   }
   return true;
 }
