@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <tuple>
 
 #include "data/arabic_collator.h"
 
@@ -109,6 +111,10 @@ void HistoryWindow::buildControls() {
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setLayoutDirection(Qt::RightToLeft);
   connect(list_, &QListWidget::currentRowChanged, this, &HistoryWindow::showSelection);
+  // A click on the entry already shown rebuilds too (a failed read can be tried again), as the
+  // registers' lists run their click handling on every click; a click that changes the entry
+  // is handled once, by the change above.
+  list_->viewport()->installEventFilter(this);
 
   auto* heading = new QLabel(QString::fromUtf8(kListHeadingCaption), this);
   heading->setTextFormat(Qt::PlainText);
@@ -191,10 +197,19 @@ void HistoryWindow::load(data::StoreOpener& stores, const std::string& schoolPat
                 .arg(qs(schoolPath), qs(opened.status().message())));
   }
   // The list is filled in Arabic order here rather than sorted by Qt, whose order follows the
-  // machine's locale.
-  std::vector<std::string> names = history_.rosterNames();
-  data::sortArabic(names);
-  for (const std::string& name : names) list_->addItem(qs(name));
+  // machine's locale. Each entry carries its employee's roster position, so that of two
+  // namesakes each entry shows its own employee; namesakes keep their roster order.
+  const std::vector<std::string>& names = history_.rosterNames();
+  const data::ArabicCollator& collator = data::ArabicCollator::instance();
+  std::vector<std::tuple<std::string, std::string, size_t>> keyed;
+  keyed.reserve(names.size());
+  for (size_t p = 0; p < names.size(); ++p) keyed.emplace_back(collator.sortKey(names[p]), names[p], p);
+  std::sort(keyed.begin(), keyed.end());
+  for (const auto& [key, name, position] : keyed) {
+    auto* item = new QListWidgetItem(qs(name));
+    item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(position));
+    list_->addItem(item);
+  }
   if (list_->count() > 0) list_->setCurrentRow(0);
 }
 
@@ -219,8 +234,8 @@ void HistoryWindow::centreOn(QWidget* opener) {
 void HistoryWindow::showSelection(int row) {
   QListWidgetItem* item = row >= 0 ? list_->item(row) : nullptr;
   if (item == nullptr) return;
-  const QByteArray name = item->text().toUtf8();
-  HistoryGrid grid = history_.build(store_.get(), std::string(name.constData(), name.size()));
+  const QVariant employee = item->data(Qt::UserRole);
+  HistoryGrid grid = history_.buildOf(store_.get(), static_cast<size_t>(employee.toULongLong()));
   showRows(grid);
   // Without an open database the load has said so already; anything else is told here.
   if (!grid.skipped.isOk() && store_) {
@@ -291,6 +306,23 @@ void HistoryWindow::placeRows(int scrollValue) {
       cell->show();
     }
   }
+}
+
+bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      const auto* press = static_cast<QMouseEvent*>(event);
+      const QModelIndex at = list_->indexAt(press->position().toPoint());
+      pressedShownRow_ = at.isValid() && at.row() == list_->currentRow() ? at.row() : -1;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      const auto* release = static_cast<QMouseEvent*>(event);
+      const QModelIndex at = list_->indexAt(release->position().toPoint());
+      const int pressed = pressedShownRow_;
+      pressedShownRow_ = -1;
+      if (release->button() == Qt::LeftButton && at.isValid() && at.row() == pressed) showSelection(pressed);
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void HistoryWindow::keyPressEvent(QKeyEvent* event) {
