@@ -104,6 +104,8 @@ RegisterWindow::RegisterWindow(data::RegisterKind kind, RegisterWindowContext co
 
   buildControls();
   placeControls();
+  for (QLabel* caption : label1_)
+    if (caption != nullptr) fitCaption(caption);
   connectControls();
 }
 

@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "data/arabic_collator.h"
+#include "registers/window_fonts.h"
 
 namespace reports {
 
@@ -26,12 +27,11 @@ QRect pixels(const TwipRect& r) {
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-// The designed faces first; the Arabic UI face wherever they are not installed.
+// The designed faces first; the Arabic UI face wherever they are not installed. Sized as every
+// window of the program sizes its fonts (registers::hostFont: pixels as laid out).
 QFont designFont(const QString& family, qreal points, bool bold) {
-  QFont font;
+  QFont font = registers::hostFont(family, points, bold);
   font.setFamilies({family, QStringLiteral("Noto Sans Arabic UI")});
-  font.setPointSizeF(points);
-  font.setBold(bold);
   return font;
 }
 
@@ -43,15 +43,6 @@ void paint(QLabel* label, const QColor& background, const QColor& text) {
   label->setAutoFillBackground(true);
 }
 
-// The captions were measured for the designed faces; where a wider face stands in for them, the
-// caption is set smaller until it fits its label rather than being cut off at both ends.
-void fitCaption(QLabel* label) {
-  QFont font = label->font();
-  const int room = label->contentsRect().width() - 2;
-  while (font.pointSizeF() > 7 && QFontMetrics(font).horizontalAdvance(label->text()) > room)
-    font.setPointSizeF(font.pointSizeF() - 0.5);
-  label->setFont(font);
-}
 
 // White on dark teal, bold Arial, boxed: the look of every header and total caption.
 QLabel* headingLabel(QWidget* parent, const std::string& name, const std::string& caption,
@@ -64,7 +55,7 @@ QLabel* headingLabel(QWidget* parent, const std::string& name, const std::string
   label->setAlignment(Qt::AlignCenter);
   label->setFrameStyle(QFrame::Box | QFrame::Plain);
   paint(label, QColor(0, 64, 64), Qt::white);
-  fitCaption(label);
+  registers::fitCaption(label);
   return label;
 }
 
@@ -123,6 +114,7 @@ void HistoryWindow::buildControls() {
   heading->setFont(designFont(QStringLiteral("Tahoma"), 14.25, false));
   heading->setAlignment(Qt::AlignCenter);
   paint(heading, QColor(0, 64, 64), Qt::white);
+  registers::fitCaption(heading);
 
   picture_ = new QWidget(this);
   picture_->setObjectName(QStringLiteral("Picture1"));
