@@ -105,6 +105,8 @@ RegisterWindow::RegisterWindow(data::RegisterKind kind, RegisterWindowContext co
 
   buildControls();
   placeControls();
+  for (QLabel* caption : label1_)
+    if (caption != nullptr) fitCaption(caption);
   connectControls();
   if (context_.addReportActions) context_.addReportActions(this);
 }

@@ -47,6 +47,22 @@ HistoryGrid EmployeeHistory::build(data::Store* store, const std::string& name) 
                                       "الاسم \"" + name + "\" ليس في قائمة موظفي السجل.");
     return grid;
   }
+  return rowsOf(store, *number);
+}
+
+HistoryGrid EmployeeHistory::buildOf(data::Store* store, size_t position) const {
+  if (position >= names_.size() || position >= numbers_.size()) {
+    HistoryGrid grid;
+    grid.totals = resetTotals();
+    grid.skipped = mdb::Status::error(mdb::ErrorCode::NotFound, "no such employee in the register's roster");
+    return grid;
+  }
+  return rowsOf(store, numbers_[position]);
+}
+
+HistoryGrid EmployeeHistory::rowsOf(data::Store* store, const std::string& number) const {
+  HistoryGrid grid;
+  grid.totals = resetTotals();
   if (store == nullptr) {
     grid.skipped = mdb::Status::error(mdb::ErrorCode::NotFound, mdb::ErrorKind::Explained, "لم تُفتح قاعدة بيانات المدرسة.");
     return grid;
@@ -55,7 +71,7 @@ HistoryGrid EmployeeHistory::build(data::Store* store, const std::string& name) 
   const data::RegisterTraits& traits = data::traitsOf(kind_);
   data::Query query;
   query.table = traits.table;
-  query.where = {{"numberh", mdb::Value(*number)}};
+  query.where = {{"numberh", mdb::Value(number)}};
   mdb::Result<data::RowSet> selected = store->select(query);
   if (!selected) {
     // Showing the previous employee's rows under this name would mislead: the grid stays empty.

@@ -30,10 +30,15 @@ class EmployeeHistory {
   // the totals at "0" and says what failed in `skipped`.
   HistoryGrid build(data::Store* store, const std::string& name) const;
 
+  // The same for the employee at `position` in the roster: of two namesakes, the one meant.
+  HistoryGrid buildOf(data::Store* store, size_t position) const;
+
   // The totals as the window shows them before any rows are counted.
   std::vector<std::string> resetTotals() const;
 
  private:
+  HistoryGrid rowsOf(data::Store* store, const std::string& number) const;
+
   data::RegisterKind kind_;
   std::vector<std::string> names_;
   std::vector<std::string> numbers_;

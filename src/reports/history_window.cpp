@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -11,9 +12,11 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <tuple>
 
 #include "data/arabic_collator.h"
 #include "data/error_text.h"
+#include "registers/window_fonts.h"
 
 namespace reports {
 
@@ -25,12 +28,11 @@ QRect pixels(const TwipRect& r) {
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-// The designed faces first; the Arabic UI face wherever they are not installed.
+// The designed faces first; the Arabic UI face wherever they are not installed. Sized as every
+// window of the program sizes its fonts (registers::hostFont: pixels as laid out).
 QFont designFont(const QString& family, qreal points, bool bold) {
-  QFont font;
+  QFont font = registers::hostFont(family, points, bold);
   font.setFamilies({family, QStringLiteral("Noto Sans Arabic UI")});
-  font.setPointSizeF(points);
-  font.setBold(bold);
   return font;
 }
 
@@ -42,15 +44,6 @@ void paint(QLabel* label, const QColor& background, const QColor& text) {
   label->setAutoFillBackground(true);
 }
 
-// The captions were measured for the designed faces; where a wider face stands in for them, the
-// caption is set smaller until it fits its label rather than being cut off at both ends.
-void fitCaption(QLabel* label) {
-  QFont font = label->font();
-  const int room = label->contentsRect().width() - 2;
-  while (font.pointSizeF() > 7 && QFontMetrics(font).horizontalAdvance(label->text()) > room)
-    font.setPointSizeF(font.pointSizeF() - 0.5);
-  label->setFont(font);
-}
 
 // White on dark teal, bold Arial, boxed: the look of every header and total caption.
 QLabel* headingLabel(QWidget* parent, const std::string& name, const std::string& caption,
@@ -63,7 +56,7 @@ QLabel* headingLabel(QWidget* parent, const std::string& name, const std::string
   label->setAlignment(Qt::AlignCenter);
   label->setFrameStyle(QFrame::Box | QFrame::Plain);
   paint(label, QColor(0, 64, 64), Qt::white);
-  fitCaption(label);
+  registers::fitCaption(label);
   return label;
 }
 
@@ -110,6 +103,10 @@ void HistoryWindow::buildControls() {
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setLayoutDirection(Qt::RightToLeft);
   connect(list_, &QListWidget::currentRowChanged, this, &HistoryWindow::showSelection);
+  // A click on the entry already shown rebuilds too (a failed read can be tried again), as the
+  // registers' lists run their click handling on every click; a click that changes the entry
+  // is handled once, by the change above.
+  list_->viewport()->installEventFilter(this);
 
   auto* heading = new QLabel(QString::fromUtf8(kListHeadingCaption), this);
   heading->setTextFormat(Qt::PlainText);
@@ -118,6 +115,7 @@ void HistoryWindow::buildControls() {
   heading->setFont(designFont(QStringLiteral("Tahoma"), 14.25, false));
   heading->setAlignment(Qt::AlignCenter);
   paint(heading, QColor(0, 64, 64), Qt::white);
+  registers::fitCaption(heading);
 
   picture_ = new QWidget(this);
   picture_->setObjectName(QStringLiteral("Picture1"));
@@ -191,10 +189,19 @@ void HistoryWindow::load(data::StoreOpener& stores, const std::string& schoolPat
     report_(qs(data::reportedError(opened.status(), schoolPath)));
   }
   // The list is filled in Arabic order here rather than sorted by Qt, whose order follows the
-  // machine's locale.
-  std::vector<std::string> names = history_.rosterNames();
-  data::sortArabic(names);
-  for (const std::string& name : names) list_->addItem(qs(name));
+  // machine's locale. Each entry carries its employee's roster position, so that of two
+  // namesakes each entry shows its own employee; namesakes keep their roster order.
+  const std::vector<std::string>& names = history_.rosterNames();
+  const data::ArabicCollator& collator = data::ArabicCollator::instance();
+  std::vector<std::tuple<std::string, std::string, size_t>> keyed;
+  keyed.reserve(names.size());
+  for (size_t p = 0; p < names.size(); ++p) keyed.emplace_back(collator.sortKey(names[p]), names[p], p);
+  std::sort(keyed.begin(), keyed.end());
+  for (const auto& [key, name, position] : keyed) {
+    auto* item = new QListWidgetItem(qs(name));
+    item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(position));
+    list_->addItem(item);
+  }
   if (list_->count() > 0) list_->setCurrentRow(0);
 }
 
@@ -219,8 +226,8 @@ void HistoryWindow::centreOn(QWidget* opener) {
 void HistoryWindow::showSelection(int row) {
   QListWidgetItem* item = row >= 0 ? list_->item(row) : nullptr;
   if (item == nullptr) return;
-  const QByteArray name = item->text().toUtf8();
-  HistoryGrid grid = history_.build(store_.get(), std::string(name.constData(), name.size()));
+  const QVariant employee = item->data(Qt::UserRole);
+  HistoryGrid grid = history_.buildOf(store_.get(), static_cast<size_t>(employee.toULongLong()));
   showRows(grid);
   // Without an open database the load has said so already; anything else is told here.
   if (!grid.skipped.isOk() && store_) {
@@ -290,6 +297,23 @@ void HistoryWindow::placeRows(int scrollValue) {
       cell->show();
     }
   }
+}
+
+bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      const auto* press = static_cast<QMouseEvent*>(event);
+      const QModelIndex at = list_->indexAt(press->position().toPoint());
+      pressedShownRow_ = at.isValid() && at.row() == list_->currentRow() ? at.row() : -1;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      const auto* release = static_cast<QMouseEvent*>(event);
+      const QModelIndex at = list_->indexAt(release->position().toPoint());
+      const int pressed = pressedShownRow_;
+      pressedShownRow_ = -1;
+      if (release->button() == Qt::LeftButton && at.isValid() && at.row() == pressed) showSelection(pressed);
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void HistoryWindow::keyPressEvent(QKeyEvent* event) {

@@ -47,6 +47,7 @@ class HistoryWindow : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildControls();
@@ -71,6 +72,7 @@ class HistoryWindow : public QDialog {
   std::vector<std::vector<QLabel*>> cells_;  // [column][set]
   std::vector<QLabel*> totals_;              // Label8_0 ...
   HistoryGrid shown_;
+  int pressedShownRow_ = -1;  // the entry already shown, when a press landed on it
 };
 
 }  // namespace reports

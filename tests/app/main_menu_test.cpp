@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 
 #include "app/application_setup.h"
 #include "program_harness.h"
+#include "reports/history_window.h"
 
 using apptest::child;
 using apptest::ProgramHarness;
@@ -205,6 +207,42 @@ TEST(ApplicationSetup, RightToLeftArabicAndFontsThatDrawArabicLetters) {
     const QRawFont raw = QRawFont::fromFont(font);
     EXPECT_TRUE(raw.supportsCharacter(QChar(0x0627))) << family << " drawn with " << raw.familyName().toStdString();
     EXPECT_TRUE(raw.supportsCharacter(QChar(0x0643))) << family;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One rule for fonts in every window: sizes in pixels as the controls are laid out (fifteen
+// twips a pixel), never in points that a screen's reported density would scale apart from the
+// layout; and every caption's text fits its label (it shrinks only where it would not).
+TEST(WindowFonts, EveryWindowSizesInPixelsAndEveryCaptionFits) {
+  ProgramHarness program(schools());
+  app::MainMenu& menu = program.menu();
+  menu.show();
+  registers::RegisterWindow* lateness = program.press("Command2", data::RegisterKind::Lateness);
+  registers::RegisterWindow* absence = program.press("Command1", data::RegisterKind::Absence);
+  ASSERT_NE(lateness, nullptr);
+  ASSERT_NE(absence, nullptr);
+  const std::vector<std::string> names{"أحمد محمد علي الغامدي"}, numbers{"101"};
+  reports::HistoryWindow form4(data::RegisterKind::Lateness, names, numbers);
+  reports::HistoryWindow form6(data::RegisterKind::Absence, names, numbers);
+  const std::pair<const char*, QWidget*> windows[] = {
+      {"Form1", &menu}, {"Form3", lateness}, {"Form5", absence}, {"Form4", &form4}, {"Form6", &form6}};
+  for (const auto& [name, window] : windows) {
+    int captions = 0;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (qobject_cast<QLabel*>(w) == nullptr && qobject_cast<QPushButton*>(w) == nullptr) continue;
+      const std::string control = std::string(name) + "." + w->objectName().toStdString();
+      EXPECT_GT(w->font().pixelSize(), 0) << control << " is sized in points";
+      auto* label = qobject_cast<QLabel*>(w);
+      if (label == nullptr || !label->objectName().startsWith(QStringLiteral("Label1_"))) continue;
+      ++captions;
+      EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().width())
+          << control << " is cut off";
+    }
+    if (std::string(name) != "Form1") EXPECT_GT(captions, 0) << name;
   }
 }
 

@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <tuple>
 
 #include "data/duration.h"
+#include "data/hijri_date.h"
 #include "data/mdb_store.h"
 #include "data/school_tables.h"
 #include "demo_drive.h"
@@ -42,6 +45,51 @@ std::string mdbExport(const std::string& path, const std::string& table) {
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
   pclose(pipe);
   return out;
+}
+
+// The demo drive looks like a school's own data: an employee is late at most once and absent at
+// most once on a day, so removing his row for a day takes him off that day's list; and the
+// history ends on the day the registers show as today.
+TEST(DemoDrive, OneRowPerEmployeeAndDayEndingOnTheProgramsToday) {
+  for (const demo::DemoSchoolLayout& school : demo::demoSchools()) {
+    SCOPED_TRACE(school.code);
+    const auto employees = demo::demoEmployees(school);
+    auto history = demo::demoHistory(school, employees, 2026, 12, 16);
+    ASSERT_TRUE(history.isOk()) << history.status().message();
+    std::set<std::tuple<int, int, int, int>> late, absent;
+    for (const demo::DemoLateness& l : history->lateness)
+      EXPECT_TRUE(late.emplace(l.employee, l.date.year, l.date.month, l.date.day).second)
+          << "employee " << l.employee << " late twice on " << l.date.day << "/" << l.date.month;
+    for (const demo::DemoAbsence& a : history->absence)
+      EXPECT_TRUE(absent.emplace(a.employee, a.date.year, a.date.month, a.date.day).second)
+          << "employee " << a.employee << " absent twice on " << a.date.day << "/" << a.date.month;
+    ASSERT_FALSE(history->lateness.empty());
+    // 2026-12-16, a Wednesday, is 7 Rajab 1448: a school day with at least one late employee.
+    const data::HijriDate last = history->lateness.back().date;
+    EXPECT_EQ(std::make_tuple(last.year, last.month, last.day), std::make_tuple(1448, 7, 7));
+  }
+
+  // Written for "today" by the clock, the newest rows carry the date todayHijri gives that clock.
+  const auto noon = std::chrono::sys_days{std::chrono::year{2026} / 12 / 16} + std::chrono::hours{12};
+  const data::Clock clock = [noon] { return std::chrono::system_clock::time_point(noon); };
+  auto today = data::todayHijri(clock);
+  ASSERT_TRUE(today.isOk());
+  const std::string folder = (fs::temp_directory_path() / ("demo-today-" + std::to_string(::getpid()))).string();
+  fs::remove_all(folder);
+  ASSERT_TRUE(demo::writeDemoDriveForToday(folder, clock).isOk());
+  {
+    data::MdbStoreOpener stores;
+    auto school = stores.open(*data::SchoolFiles(folder).schoolPath("1"));
+    ASSERT_TRUE(school.isOk()) << school.status().message();
+    auto onToday = (*school)->select({t::kLateness,
+                                      {{"date1_d", mdb::Value{double(today->day)}},
+                                       {"date1_m", mdb::Value{double(today->month)}},
+                                       {"date1_y", mdb::Value{double(today->year)}}},
+                                      {}});
+    ASSERT_TRUE(onToday.isOk()) << onToday.status().message();
+    EXPECT_FALSE(onToday->rows.empty());
+  }
+  fs::remove_all(folder);
 }
 
 class RegisterOnFiles : public ::testing::TestWithParam<size_t> {

@@ -324,6 +324,56 @@ TEST(HistoryWindow, RefusedQueryShowsNoRows) {
   EXPECT_EQ(window.findChild<QLabel*>("Label8_2")->text(), "0");
 }
 
+// Every click of a name rebuilds the grid, also a click on the name already shown: a read that
+// failed can be tried again without clicking another name first. A click that changes the name
+// reads once.
+TEST(HistoryWindow, EveryClickOfANameRebuildsItsGridOnce) {
+  School school;
+  addAbsence(*school.store, {"2", 1, {}, int16_t{1}, ""});
+  HistoryWindow window(RegisterKind::Absence, kNames, kNumbers);
+  QStringList told;
+  window.setProblemReporter([&](const QString& text) { told << text; });
+  window.load(school.opener, kPath);
+  window.show();
+  school.store->failSelectsOf("em_gheyab");
+  clickName(window, "بكر خالد");
+  EXPECT_EQ(window.rowCount(), 0);
+  EXPECT_EQ(told.size(), 1) << "one click, one read";
+  school.store->failSelectsOf("");
+  clickName(window, "بكر خالد");
+  EXPECT_EQ(window.rowCount(), 1) << "the same name clicked again is read again";
+  EXPECT_EQ(window.findChild<QLabel*>("Label8_2")->text(), "1");
+  school.store->failSelectsOf("em_gheyab");
+  clickName(window, "بكر خالد");
+  EXPECT_EQ(told.size(), 2);
+}
+
+// Two employees with the same full name are two entries, and each shows its own employee's rows.
+TEST(HistoryWindow, EachOfTwoNamesakesShowsHisOwnRows) {
+  School school;
+  const std::vector<std::string> names = {"بكر خالد", "أحمد علي", "بكر خالد"};
+  const std::vector<std::string> numbers = {"2", "1", "5"};
+  addLateness(*school.store, {"2", 1, {}, int16_t{1}, durationOf(10), "الأول"});
+  addLateness(*school.store, {"5", 1, {}, int16_t{1}, durationOf(20), "الثاني"});
+  addLateness(*school.store, {"5", 2, {}, int16_t{1}, durationOf(30), "الثاني"});
+  HistoryWindow window(RegisterKind::Lateness, names, numbers);
+  window.load(school.opener, kPath);
+  window.show();
+  auto* list = window.findChild<QListWidget*>("List1");
+  ASSERT_EQ(listed(list), (QStringList{qs("أحمد علي"), qs("بكر خالد"), qs("بكر خالد")}));
+  struct Case {
+    int row;
+    int rows;
+    const char* reason;
+  };
+  for (const Case& c : {Case{1, 1, "الأول"}, Case{2, 2, "الثاني"}, Case{1, 1, "الأول"}}) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(c.row)).center());
+    EXPECT_EQ(window.rowCount(), c.rows) << "entry " << c.row;
+    EXPECT_EQ(cell(&window, "Label6", 0)->text(), qs(c.reason)) << "entry " << c.row;
+  }
+}
+
 TEST(HistoryWindow, EscapeDoesNotClose) {
   School school;
   HistoryWindow window(RegisterKind::Lateness, kNames, kNumbers);

@@ -1,8 +1,10 @@
 #include "demo_content.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <set>
 
 #include "data/duration.h"
 #include "data/school_tables.h"
@@ -97,20 +99,30 @@ mdb::Result<DemoHistory> demoHistory(const DemoSchoolLayout& school,
     auto hijri = data::hijriDateOfDay(static_cast<int>(ymd.year()), static_cast<int>(unsigned(ymd.month())),
                                       static_cast<int>(unsigned(ymd.day())));
     if (!hijri) return hijri.status();
-    const int late = 1 + random.below(4);
+    // A school records an employee late at most once a day and absent at most once a day; the
+    // registers show one row per employee, and a removal takes one row away.
+    const int staff = static_cast<int>(employees.size());
+    std::set<int> lateToday, absentToday;
+    auto someoneNot = [&](std::set<int>& already) {
+      int e = random.below(staff);
+      while (already.count(e) != 0) e = random.below(staff);
+      already.insert(e);
+      return e;
+    };
+    const int late = std::min(1 + random.below(4), staff);
     for (int k = 0; k < late; ++k) {
       DemoLateness l;
-      l.employee = random.below(static_cast<int>(employees.size()));
+      l.employee = someoneNot(lateToday);
       l.date = *hijri;
       l.kind = 1 + random.below(2);
       l.minutes = 5 + 5 * random.below(18);
       l.reason = random.pick(kLatenessReasons);
       history.lateness.push_back(l);
     }
-    const int absent = random.below(3);
+    const int absent = std::min(random.below(3), staff);
     for (int k = 0; k < absent; ++k) {
       DemoAbsence a;
-      a.employee = random.below(static_cast<int>(employees.size()));
+      a.employee = someoneNot(absentToday);
       a.date = *hijri;
       a.excuse = 1 + random.below(2);
       a.remark = random.pick(kAbsenceRemarks);

@@ -1,5 +1,6 @@
 #include "demo_drive.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "data/mdb_store.h"
@@ -126,6 +127,25 @@ mdb::Status writeDemoDrive(const std::string& folder, int gregorianYear, int gre
                      {text(data::tables::kSchoolName, 60), text(data::tables::kSchoolCode, 10)}};
   MDB_TRY(createDatabaseFile(files.registryPath(), false, {registry}));
   return fillFile(files.registryPath(), [&](data::Store& store) { return fillRegistry(store, schools); });
+}
+
+mdb::Status writeDemoDriveForToday(const std::string& folder, const data::Clock& clock) {
+  auto today = data::todayHijri(clock);
+  if (!today) return today.status();
+  // The local day is the UTC day or one of its neighbours; the one whose Hijri date is the
+  // program's today is it.
+  using namespace std::chrono;
+  const sys_days utc = floor<days>(clock());
+  for (int shift : {0, -1, 1}) {
+    const year_month_day ymd{utc + days{shift}};
+    const int y = static_cast<int>(ymd.year()), m = static_cast<int>(unsigned(ymd.month())),
+              d = static_cast<int>(unsigned(ymd.day()));
+    auto hijri = data::hijriDateOfDay(y, m, d);
+    if (!hijri) return hijri.status();
+    if (hijri->day == today->day && hijri->month == today->month && hijri->year == today->year)
+      return writeDemoDrive(folder, y, m, d);
+  }
+  return mdb::Status::error(mdb::ErrorCode::InvalidArgument, "today's local date could not be found");
 }
 
 }  // namespace demo

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/hijri_date.h"
 #include "demo_content.h"
 #include "mdb/status.h"
 #include "mdb/write/table_creator.h"
@@ -15,6 +16,10 @@ namespace demo {
 // folder that already holds REP3.mdb, so a real school's files are never overwritten.
 // Today's Gregorian date decides the Hijri dates of the history.
 mdb::Status writeDemoDrive(const std::string& folder, int gregorianYear, int gregorianMonth, int gregorianDay);
+
+// The same, with the history ending on the day the program will show as today: the calendar day
+// of `clock` in the machine's time zone, as data::todayHijri reads it (not the UTC day).
+mdb::Status writeDemoDriveForToday(const std::string& folder, const data::Clock& clock);
 
 // The school's tables as an Access user would have made them for this school (field types follow
 // the layout: numberh, almodah), with a few fields the school system keeps beside them.

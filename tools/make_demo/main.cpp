@@ -11,11 +11,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make-demo FOLDER\n");
     return 2;
   }
-  using namespace std::chrono;
-  const year_month_day today{floor<days>(system_clock::now())};
-  mdb::Status written = demo::writeDemoDrive(argv[1], static_cast<int>(today.year()),
-                                             static_cast<int>(unsigned(today.month())),
-                                             static_cast<int>(unsigned(today.day())));
+  // The history ends on the day the registers will show as today.
+  mdb::Status written = demo::writeDemoDriveForToday(argv[1], data::systemClock());
   if (!written.isOk()) {
     std::fprintf(stderr, "make-demo: %s\n", written.message().c_str());
     return 1;
