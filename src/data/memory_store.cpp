@@ -25,20 +25,32 @@ size_t indexOf(RowId id) { return (static_cast<size_t>(id.page) << 16) | id.slot
 
 MemoryStore::MemoryStore(std::string path) : path_(std::move(path)) {}
 
+std::string MemoryStore::keyOf(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) c = mdb::asciiLower(c);
+  return key;
+}
+
+long MemoryStore::columnOf(const Table& t, const std::string& name) {
+  for (size_t c = 0; c < t.columns.size(); ++c)
+    if (mdb::sameName(t.columns[c].name, name)) return static_cast<long>(c);
+  return -1;
+}
+
 void MemoryStore::addTable(const std::string& name, std::vector<ColumnSpec> columns) {
   Table t;
   t.columns = std::move(columns);
-  tables_[name] = std::move(t);
+  tables_[keyOf(name)] = std::move(t);
 }
 
-bool MemoryStore::hasTable(const std::string& name) const { return tables_.count(name) != 0; }
+bool MemoryStore::hasTable(const std::string& name) const { return tables_.count(keyOf(name)) != 0; }
 
 void MemoryStore::failWriteNumber(int n) { failAt_ = n; }
 
 void MemoryStore::failSelectsOf(std::string table) { failingSelectTable_ = std::move(table); }
 
 Result<MemoryStore::Table*> MemoryStore::table(const std::string& name) {
-  auto it = tables_.find(name);
+  auto it = tables_.find(keyOf(name));
   if (it == tables_.end()) return notFound(path_, mdb::ErrorKind::TableMissing, "table " + name);
   return &it->second;
 }
@@ -54,9 +66,9 @@ Status MemoryStore::convertFields(const Table& t, const std::string& table,
                                   const std::vector<Field>& fields,
                                   std::vector<std::pair<size_t, mdb::Value>>& out) const {
   for (const Field& f : fields) {
-    size_t c = 0;
-    while (c < t.columns.size() && t.columns[c].name != f.name) ++c;
-    if (c == t.columns.size()) return notFound(path_, mdb::ErrorKind::FieldMissing, "column " + table + "." + f.name);
+    long at = columnOf(t, f.name);
+    if (at < 0) return notFound(path_, mdb::ErrorKind::FieldMissing, "column " + table + "." + f.name);
+    const size_t c = static_cast<size_t>(at);
     const ColumnSpec& layoutSpec = t.columns[c];
     auto converted = convertForField(f.value, layoutSpec.type, f.name);
     if (!converted) return converted.status().rephrased(path_ + ": " + converted.status().message()).withFile(path_);
@@ -73,17 +85,13 @@ Status MemoryStore::convertFields(const Table& t, const std::string& table,
 }
 
 Result<RowSet> MemoryStore::select(const Query& query) {
-  if (!failingSelectTable_.empty() && query.table == failingSelectTable_) {
+  if (!failingSelectTable_.empty() && mdb::sameName(query.table, failingSelectTable_)) {
     return Status::error(mdb::ErrorCode::Io, path_ + ": injected read failure of table " + query.table).withFile(path_);
   }
   auto t = table(query.table);
   if (!t) return t.status();
   const Table& tab = **t;
-  auto columnIndex = [&](const std::string& name) -> long {
-    for (size_t c = 0; c < tab.columns.size(); ++c)
-      if (tab.columns[c].name == name) return static_cast<long>(c);
-    return -1;
-  };
+  auto columnIndex = [&](const std::string& name) { return columnOf(tab, name); };
   std::vector<size_t> conditionColumns;
   for (const Condition& cond : query.where) {
     long c = columnIndex(cond.field);
@@ -140,8 +148,7 @@ Result<RowSet> MemoryStore::select(const Query& query) {
 Result<mdb::ColumnType> MemoryStore::fieldType(const std::string& tableName, const std::string& field) {
   auto t = table(tableName);
   if (!t) return t.status();
-  for (const ColumnSpec& c : (*t)->columns)
-    if (c.name == field) return c.type;
+  if (long c = columnOf(**t, field); c >= 0) return (*t)->columns[static_cast<size_t>(c)].type;
   return notFound(path_, mdb::ErrorKind::FieldMissing, "column " + tableName + "." + field);
 }
 
@@ -188,8 +195,8 @@ Status MemoryStore::remove(const std::string& tableName, RowId id) {
 
 MemoryStore::Tables MemoryStore::copyOf(const Tables& tables) {
   Tables copy;
-  for (const auto& [name, t] : tables) {
-    Table& c = copy[name];
+  for (const auto& [key, t] : tables) {
+    Table& c = copy[key];
     c.columns = t.columns;
     for (const auto& row : t.slots)
       c.slots.push_back(row ? std::make_unique<std::vector<mdb::Value>>(*row) : nullptr);

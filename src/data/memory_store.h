@@ -31,7 +31,8 @@ class MemoryStore : public Store {
  public:
   explicit MemoryStore(std::string path);
 
-  // Adds an empty table (replacing one of the same name).
+  // Adds an empty table (replacing one of the same name). Table and field names are found
+  // without regard to case, as in a file.
   void addTable(const std::string& name, std::vector<ColumnSpec> columns);
   bool hasTable(const std::string& name) const;
 
@@ -62,9 +63,11 @@ class MemoryStore : public Store {
     std::vector<ColumnSpec> columns;
     std::vector<std::unique_ptr<std::vector<mdb::Value>>> slots;  // null slot: deleted row
   };
-  using Tables = std::map<std::string, Table>;
+  using Tables = std::map<std::string, Table>;  // keyed by the name in lower case (keyOf)
 
   Result<Table*> table(const std::string& name);
+  static std::string keyOf(const std::string& name);
+  static long columnOf(const Table& t, const std::string& name);
   Status countWrite();
   Status convertFields(const Table& t, const std::string& table, const std::vector<Field>& fields,
                        std::vector<std::pair<size_t, mdb::Value>>& out) const;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mdb/names.h"
 #include "mdb/status.h"
 #include "mdb/value.h"
 
@@ -66,10 +67,11 @@ struct RowSet {
   std::vector<std::string> columns;
   std::vector<StoredRow> rows;
 
-  // Position of a field in `columns`, or -1.
+  // Position of a field in `columns`, or -1. Without regard to case, as the file's own spelling
+  // of a field ("Almodah") may differ from the program's.
   int column(const std::string& name) const {
     for (size_t i = 0; i < columns.size(); ++i)
-      if (columns[i] == name) return static_cast<int>(i);
+      if (mdb::sameName(columns[i], name)) return static_cast<int>(i);
     return -1;
   }
   // The value of a field in row r; a null Value when the field was not selected.

@@ -1,3 +1,4 @@
+#include "mdb/names.h"
 #include "mdb/database.h"
 
 #include <cctype>
@@ -63,11 +64,7 @@ std::vector<std::string> Database::tableNames(bool includeSystem) const {
 
 Result<Table> Database::table(std::string_view name) const {
   for (const auto& e : state_->tables) {
-    if (e.name.size() != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < name.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(e.name[i])) == std::tolower(static_cast<unsigned char>(name[i]));
-    if (!same) continue;
+    if (!sameName(e.name, name)) continue;
     auto state = openTableState(state_, e);
     if (!state) return state.status();
     return Table(std::move(state.value()));

@@ -1,3 +1,4 @@
+#include "mdb/names.h"
 #include "mdb/table.h"
 
 #include <cctype>
@@ -33,12 +34,7 @@ const std::vector<IndexInfo>& Table::indexes() const { return state_->definition
 int Table::columnIndex(std::string_view name) const {
   const auto& cols = state_->columnInfos;
   for (size_t i = 0; i < cols.size(); ++i) {
-    const std::string& n = cols[i].name;
-    if (n.size() != name.size()) continue;
-    bool same = true;
-    for (size_t k = 0; k < n.size() && same; ++k)
-      same = std::tolower(static_cast<unsigned char>(n[k])) == std::tolower(static_cast<unsigned char>(name[k]));
-    if (same) return static_cast<int>(i);
+    if (sameName(cols[i].name, name)) return static_cast<int>(i);
   }
   return -1;
 }

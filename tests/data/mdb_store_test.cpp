@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "data/memory_store.h"
 #include "data/text_rules.h"
+#include "mdb/write/database_creator.h"
+#include "mdb/write/database_writer.h"
+#include "mdb/write/table_creator.h"
 
 namespace data {
 namespace {
@@ -110,6 +114,70 @@ TEST_P(MdbStoreTest, WritesLandAtCommitAreSeenInsideTheTransactionAndRollBackWho
 
 INSTANTIATE_TEST_SUITE_P(AccessMade, MdbStoreTest,
                          ::testing::Values("V1997/testV1997.mdb", "V2000/testV2000.mdb"));
+
+// A school file may spell its tables and fields in another case than the program ("EM_Takhir",
+// "Almodah"); Access finds them all the same, and so must both stores: reading every field (the
+// results name them as the file does), conditions, projections, appends, updates and removes.
+TEST(StoreNames, TablesAndFieldsAreFoundWhateverTheirCase) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("store-names-" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/school.mdb";
+  std::filesystem::remove(file);
+  {
+    ASSERT_TRUE(mdb::write::createDatabase(file, mdb::write::NewDatabase{true, 1256}).isOk());
+    auto w = mdb::write::DatabaseWriter::open(file);
+    ASSERT_TRUE(w.isOk()) << w.status().message();
+    mdb::write::TableSpec spec{"EM_Takhir", {}};
+    spec.columns.push_back({"NumberH", mdb::ColumnType::Text, 20});
+    spec.columns.push_back({"Almodah", mdb::ColumnType::Text, 50});
+    spec.columns.push_back({"DATE1_D", mdb::ColumnType::Integer});
+    ASSERT_TRUE(mdb::write::createTable(**w, spec).isOk());
+    ASSERT_TRUE((*w)->commit().isOk());
+  }
+  MdbStoreOpener opener;
+  auto inFile = opener.open(file);
+  ASSERT_TRUE(inFile.isOk()) << inFile.status().message();
+  auto inMemory = std::make_shared<MemoryStore>("/school.mdb");
+  inMemory->addTable("EM_Takhir", {ColumnSpec("NumberH"), ColumnSpec("Almodah"),
+                                   ColumnSpec("DATE1_D", mdb::ColumnType::Integer)});
+
+  for (const std::shared_ptr<Store>& store : {*inFile, std::shared_ptr<Store>(inMemory)}) {
+    SCOPED_TRACE(store->path());
+    ASSERT_TRUE(store->begin().isOk());
+    ASSERT_TRUE(store->append("em_takhir", {{"numberh", mdb::Value{"12"}}, {"almodah", mdb::Value{"0:20 "}},
+                                             {"date1_d", mdb::Value{"5"}}}).isOk());
+    ASSERT_TRUE(store->append("EM_TAKHIR", {{"NUMBERH", mdb::Value{"13"}}}).isOk());
+    ASSERT_TRUE(store->commit().isOk());
+    EXPECT_EQ(store->fieldType("em_takhir", "date1_d").value(), mdb::ColumnType::Integer);
+
+    auto all = store->select({"em_takhir", {}, {}});
+    ASSERT_TRUE(all.isOk()) << all.status().message();
+    ASSERT_EQ(all->rows.size(), 2u);
+    EXPECT_EQ(all->columns, (std::vector<std::string>{"NumberH", "Almodah", "DATE1_D"}));
+    EXPECT_EQ(all->at(0, "almodah"), mdb::Value{"0:20 "}) << "a field read under the program's spelling";
+    EXPECT_EQ(all->at(0, "date1_d"), mdb::Value{int16_t{5}});
+
+    auto one = store->select({"Em_Takhir", {{"NUMBERH", mdb::Value{"12"}}, {"Date1_D", mdb::Value{5.0}}}, {"ALMODAH"}});
+    ASSERT_TRUE(one.isOk()) << one.status().message();
+    ASSERT_EQ(one->rows.size(), 1u);
+    EXPECT_EQ(one->at(0, "almodah"), mdb::Value{"0:20 "});
+    auto any = store->select({"em_takhir", {}, {"numberh"}, {AnyOf{"NumberH", {mdb::Value{"13"}}}}});
+    ASSERT_TRUE(any.isOk()) << any.status().message();
+    ASSERT_EQ(any->rows.size(), 1u);
+
+    ASSERT_TRUE(store->begin().isOk());
+    ASSERT_TRUE(store->update("EM_TAKHIR", one->rows[0].id, {{"ALMODAH", mdb::Value{"1:05 "}}}).isOk());
+    ASSERT_TRUE(store->remove("em_TAKHIR", any->rows[0].id).isOk());
+    ASSERT_TRUE(store->commit().isOk());
+    auto after = store->select({"em_takhir", {}, {"almodah"}});
+    ASSERT_TRUE(after.isOk());
+    ASSERT_EQ(after->rows.size(), 1u);
+    EXPECT_EQ(after->at(0, "Almodah"), mdb::Value{"1:05 "});
+
+    EXPECT_FALSE(store->select({"em_takhir", {}, {"almodah2"}}).isOk()) << "an unknown field is still unknown";
+  }
+  std::filesystem::remove_all(dir);
+}
 
 TEST(MdbStoreOpener, AMissingFileIsAnErrorNamingIt) {
   MdbStoreOpener opener;

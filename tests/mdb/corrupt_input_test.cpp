@@ -2,6 +2,8 @@
 // hang or unbounded memory. Each case damages an in-memory copy of an Access-made file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 #include "fixture_files.h"
@@ -98,6 +100,52 @@ TEST(CorruptInput, DamageGivesAnErrorNamingFileTableAndPage) {
     EXPECT_NE(s.code(), mdb::ErrorCode::Ok);
     for (const auto& part : c.messageParts) EXPECT_NE(s.message().find(part), std::string::npos) << s.message();
     EXPECT_EQ(s.message().find('\n'), std::string::npos) << "one line";
+  }
+}
+
+// What Access leaves in a sound file is noted (see fixture_read_test); damage of the same look
+// that Access never leaves is still a problem: a user table's or the catalog's count, and pages of
+// a live table that its map no longer lists.
+TEST(CorruptInput, TheCheckStillReportsDamageBesideWhatAccessLeaves) {
+  SKIP_WITHOUT_FIXTURES();
+  auto bumpCount = [](Image& img, const JetFormat& f, uint32_t tdef) {
+    size_t at = size_t{tdef} * f.pageSize + f.tdefRowCountOffset;
+    put32(img, at, get32(img, at) + 1);
+  };
+  const std::vector<Damage> cases = {
+      {"a user table counts a row more than it holds", "V1997/testV1997.mdb", bumpCount,
+       {"table Table1: the definition counts"}},
+      {"the catalog counts a row more than it holds", "V2000/testV2000.mdb",
+       [&](Image& img, const JetFormat& f, uint32_t) { bumpCount(img, f, 2); },
+       {"table MSysObjects: the definition counts"}},
+      {"a live table's data pages dropped from its map", "V1997/testV1997.mdb",
+       [](Image& img, const JetFormat& f, uint32_t tdef) {
+         // The owned-pages map is an inline map (type 0, start page, bitmap): clear its bitmap.
+         uint32_t ptr = get32(img, size_t{tdef} * f.pageSize + f.tdefOwnedPagesMapOffset);
+         size_t page = size_t{ptr >> 8} * f.pageSize;
+         uint8_t row = ptr & 0xFF;
+         size_t start = get16(img, page + f.dataPageRowTableOffset + 2 * row) & 0x1FFF;
+         size_t end = row == 0 ? f.pageSize : get16(img, page + f.dataPageRowTableOffset + 2 * (row - 1)) & 0x1FFF;
+         ASSERT_EQ(img[page + start], 0);
+         std::fill(img.begin() + static_cast<long>(page + start + 5), img.begin() + static_cast<long>(page + end), 0);
+       },
+       {"belongs to nothing and is not marked free"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = mdbtest::fixture(c.file);
+    Image img = mdbtest::readBytes(path);
+    const JetFormat& f = img[0x14] == 0 ? JetFormat::jet3() : JetFormat::jet4();
+    c.apply(img, f, tablePage(path, "Table1"));
+    auto db = openImage(img, "damaged.mdb");
+    ASSERT_TRUE(db) << db.status().message();
+    auto report = (*db)->check();
+    ASSERT_TRUE(report) << report.status().message();
+    for (const auto& part : c.messageParts) {
+      bool found = false;
+      for (const auto& p : report->problems) found |= p.find(part) != std::string::npos;
+      EXPECT_TRUE(found) << "no problem containing: " << part;
+    }
   }
 }
 

@@ -47,14 +47,19 @@ TEST(FixtureRead, EveryTableOfEveryFileReadsWholeAndCountsMatch) {
 
 // The files Access left sound check clean. Three sample files were changed by other tools after
 // Access made them; the check must name exactly what is wrong with them.
-TEST(FixtureRead, IntegrityCheckFindsOnlyTheKnownDamage) {
+TEST(FixtureRead, IntegrityCheckPassesEveryFileAsAccessLeftIt) {
   SKIP_WITHOUT_FIXTURES();
-  const std::map<std::string, std::vector<std::string>> knownDamage = {
+  // What Access left in these files, noted and not counted as damage: counts it does not keep for
+  // two system tables, and in testV2000 / testRefGlobalV2000 a dropped table (two definition pages
+  // and 663 long-value pages no live row reaches) and one page of type 9.
+  const std::map<std::string, std::vector<std::string>> expectedNotes = {
       {"queryTestV2000.mdb", {"table MSysQueries: the definition counts 82 rows, the table holds 90"}},
-      // A table was dropped without freeing its pages: its definition and 600-odd long-value pages
-      // are left unowned.
-      {"testV2000.mdb", {"table MSysACEs: the definition counts 61 rows, the table holds 64", "belongs to nothing"}},
-      {"testRefGlobalV2000.mdb", {"table MSysACEs: the definition counts 61 rows, the table holds 64", "belongs to nothing"}},
+      {"testV2000.mdb",
+       {"table MSysACEs: the definition counts 61 rows, the table holds 64", "663 page(s) no map lists",
+        "long-value page no live value reaches", "table definition no catalog row names (322, 707)", "type 9"}},
+      {"testRefGlobalV2000.mdb",
+       {"table MSysACEs: the definition counts 61 rows, the table holds 64", "663 page(s) no map lists",
+        "long-value page no live value reaches", "table definition no catalog row names (322, 707)", "type 9"}},
   };
   uint64_t inlineValues = 0, singleRow = 0, chained = 0;
   for (const auto& file : mdbtest::fixtureFiles()) {
@@ -67,20 +72,16 @@ TEST(FixtureRead, IntegrityCheckFindsOnlyTheKnownDamage) {
     inlineValues += report->longValuesInline;
     singleRow += report->longValuesSingleRow;
     chained += report->longValuesChained;
-    auto known = knownDamage.find(baseName(file));
-    if (known == knownDamage.end()) {
-      EXPECT_TRUE(report->problems.empty()) << report->problems.front();
+    EXPECT_TRUE(report->problems.empty()) << report->problems.front();
+    auto expected = expectedNotes.find(baseName(file));
+    if (expected == expectedNotes.end()) {
+      EXPECT_TRUE(report->notes.empty()) << report->notes.front();
       continue;
     }
-    for (const auto& expected : known->second) {
+    for (const auto& text : expected->second) {
       bool found = false;
-      for (const auto& p : report->problems) found |= p.find(expected) != std::string::npos;
-      EXPECT_TRUE(found) << "expected a problem containing: " << expected;
-    }
-    for (const auto& p : report->problems) {
-      bool explained = false;
-      for (const auto& expected : known->second) explained |= p.find(expected) != std::string::npos;
-      EXPECT_TRUE(explained) << "unexpected problem: " << p;
+      for (const auto& n : report->notes) found |= n.find(text) != std::string::npos;
+      EXPECT_TRUE(found) << "expected a note containing: " << text;
     }
   }
   // The samples hold long values in all three forms, so each reading path ran on real data.

@@ -84,6 +84,8 @@ TEST_P(NewDatabaseTest, ArabicTableReadsBackInEveryReader) {
   auto report = (*db)->check();
   ASSERT_TRUE(report.isOk());
   for (const auto& p : report->problems) ADD_FAILURE() << "check: " << p;
+  // A file the engine made has nothing Access would leave behind: every count exact, every page owned.
+  for (const auto& n : report->notes) ADD_FAILURE() << "check note: " << n;
   // The catalog's indexes hold exactly its rows, the new table's name included.
   auto catalog = (*db)->table("MSysObjects");
   ASSERT_TRUE(catalog.isOk());

@@ -119,6 +119,7 @@ TEST_P(RandomOperations, FileEqualsModelAfterEveryStep) {
       auto report = (*db)->check();
       ASSERT_TRUE(report.isOk());
       for (const auto& p : report->problems) ADD_FAILURE() << "step " << step << ": " << p;
+      for (const auto& n : report->notes) ADD_FAILURE() << "step " << step << ": note: " << n;
     }
   }
 }

@@ -130,6 +130,7 @@ class RegisterCrash : public ::testing::TestWithParam<size_t> {
           auto report = (*db)->check();
           ASSERT_TRUE(report.isOk()) << where;
           EXPECT_TRUE(report->problems.empty()) << where << ": " << report->problems.front();
+          EXPECT_TRUE(report->notes.empty()) << where << ": " << report->notes.front();
           if (point % 4 == 1) expectMdbExportReads(bytes, click, rows.size(), where);
         },
         plan);

@@ -130,6 +130,7 @@ class RegisterOnFiles : public ::testing::TestWithParam<size_t> {
     auto report = (*db)->check();
     ASSERT_TRUE(report.isOk()) << report.status().message();
     EXPECT_TRUE(report->problems.empty()) << report->problems.front();
+    EXPECT_TRUE(report->notes.empty()) << report->notes.front();
   }
 
   std::string folder;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "commands.h"
+#include "mdb/database.h"
 
 namespace {
 
@@ -107,14 +109,49 @@ TEST(CommandLine, ExportJsonLinesTypesEachValue) {
       << guid.out;
 }
 
-TEST(CommandLine, CheckExitsZeroOnSoundFilesAndOneOnDamage) {
+TEST(CommandLine, CheckExitsZeroOnEveryAccessMadeFileAndOneOnDamage) {
   SKIP_WITHOUT_FIXTURES();
-  Outcome sound = run({"check", fixture("V1997/testV1997.mdb")});
-  EXPECT_EQ(sound.status, 0) << sound.out;
-  EXPECT_NE(sound.out.find(": ok"), std::string::npos);
-  Outcome damaged = run({"check", fixture("V2000/queryTestV2000.mdb")});
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(REGISTER_FIXTURES)) {
+    if (entry.path().extension() != ".mdb") continue;
+    SCOPED_TRACE(entry.path().string());
+    Outcome sound = run({"check", entry.path().string()});
+    EXPECT_EQ(sound.status, 0) << sound.out << sound.err;
+    EXPECT_NE(sound.out.find(": ok"), std::string::npos) << sound.out;
+    ++files;
+  }
+  EXPECT_GE(files, 27u);
+  // What Access leaves is printed as notes, and the file still checks ok.
+  Outcome noted = run({"check", fixture("V2000/queryTestV2000.mdb")});
+  EXPECT_EQ(noted.status, 0);
+  EXPECT_NE(noted.out.find("note: table MSysQueries"), std::string::npos) << noted.out;
+
+  // Table1 of the Access 97 sample, its definition counting one row more than it holds.
+  const std::string copy =
+      (std::filesystem::temp_directory_path() / ("check-damaged-" + std::to_string(::getpid()) + ".mdb")).string();
+  std::filesystem::copy_file(fixture("V1997/testV1997.mdb"), copy, std::filesystem::copy_options::overwrite_existing);
+  uint32_t tdef = 0;
+  {
+    auto db = mdb::Database::open(copy);
+    ASSERT_TRUE(db);
+    auto table = (*db)->table("Table1");
+    ASSERT_TRUE(table);
+    tdef = table->definitionPage();
+  }
+  {
+    std::fstream f(copy, std::ios::in | std::ios::out | std::ios::binary);
+    const std::streamoff at = std::streamoff{tdef} * 2048 + 12;  // Jet 3 page size, row count
+    f.seekg(at);
+    unsigned char count[4];
+    f.read(reinterpret_cast<char*>(count), 4);
+    ++count[0];
+    f.seekp(at);
+    f.write(reinterpret_cast<const char*>(count), 4);
+  }
+  Outcome damaged = run({"check", copy});
+  std::filesystem::remove(copy);
   EXPECT_EQ(damaged.status, 1);
-  EXPECT_NE(damaged.out.find("problem: table MSysQueries"), std::string::npos) << damaged.out;
+  EXPECT_NE(damaged.out.find("problem: table Table1: the definition counts"), std::string::npos) << damaged.out;
   EXPECT_EQ(damaged.err.find('\n'), damaged.err.size() - 1);
 }
 

@@ -124,6 +124,7 @@ int check(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
     }
     for (const auto& p : indexes->problems) report->problems.push_back("table " + name + ": " + p);
   }
+  for (const auto& n : report->notes) out << "note: " << n << "\n";
   for (const auto& p : report->problems) out << "problem: " << p << "\n";
   out << report->pages << " pages, " << report->tablesChecked << " tables, " << report->rowsChecked << " rows, "
       << report->longValuesChecked << " long values (" << report->longValuesInline << " inline, "

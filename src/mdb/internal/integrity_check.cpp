@@ -1,10 +1,13 @@
 #include "mdb/internal/integrity_check.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "mdb/internal/catalog.h"
+#include "mdb/internal/jet_format.h"
 #include "mdb/internal/table_walk.h"
+#include "mdb/names.h"
 #include "mdb/internal/usage_map.h"
 #include "mdb/internal/value_codec.h"
 
@@ -13,6 +16,58 @@ namespace mdb::internal {
 namespace {
 
 constexpr uint32_t kGlobalMapPage = 1;
+
+// System tables whose row count Access does not keep: it writes permissions (MSysACEs) and saved
+// queries (MSysQueries) by a path that leaves the definition's count behind, so Access-made files
+// differ there while every other table, the catalog included, counts exactly. The engine never
+// writes these two tables after creating them.
+bool countNotKeptByAccess(const std::string& table) {
+  return sameName(table, "MSysACEs") || sameName(table, "MSysQueries");
+}
+
+uint32_t ownerField(const std::vector<uint8_t>& page, const JetFormat& f) {
+  const size_t at = f.dataPageOwnerOffset;
+  return static_cast<uint32_t>(page[at]) | static_cast<uint32_t>(page[at + 1]) << 8 |
+         static_cast<uint32_t>(page[at + 2]) << 16 | static_cast<uint32_t>(page[at + 3]) << 24;
+}
+
+// Why Access may leave page `page` unowned and not marked free, or nothing when an unowned page
+// of this kind is damage. Access frees the pages of a dropped table and the long values of
+// deleted rows only when the file is compacted; until then they stay as they were, listed by no
+// map. Such a page points to nothing alive: an LVAL page no live long value reaches, a data or
+// index page whose owner field names no live table, a definition page no catalog row names. A
+// page that still belongs to a live table (its rows or index entries would be lost) is damage.
+std::optional<std::string> leftBehindByAccess(const std::vector<uint8_t>& page, const JetFormat& f,
+                                              const std::set<uint32_t>& liveDefinitions,
+                                              const std::set<uint32_t>& reachedLongValuePages, uint32_t number) {
+  switch (page[0]) {
+    case kPageData: {
+      uint32_t owner = ownerField(page, f);
+      if (owner == kLongValuePageMarker)
+        return reachedLongValuePages.count(number) ? std::nullopt
+                                                   : std::optional<std::string>("long-value page no live value reaches");
+      if (owner == 0) return "usage-map page no live table lists";
+      if (liveDefinitions.count(owner)) return std::nullopt;  // rows of a live table outside its map
+      return "data page of a table no longer in the catalog (definition page " + std::to_string(owner) + ")";
+    }
+    case kPageIndexNode:
+    case kPageIndexLeaf: {
+      uint32_t owner = ownerField(page, f);
+      if (liveDefinitions.count(owner)) return std::nullopt;
+      return "index page of a table no longer in the catalog (definition page " + std::to_string(owner) + ")";
+    }
+    case kPageTableDefinition:
+      return "table definition no catalog row names";
+    case kPageUsageMap:
+      return "usage-map bitmap page no live map refers to";
+    case kPageHeader:
+      return std::nullopt;  // a page 0 type on a page that is not zero is no leftover
+    default:
+      // Access-made files hold pages of types the format notes do not describe (8, 9), reached
+      // from nothing the engine reads; the engine never writes or frees them.
+      return "page of type " + std::to_string(page[0]) + ", which Access uses for its own purposes";
+  }
+}
 
 class PageAccount {
  public:
@@ -78,6 +133,10 @@ Result<CheckReport> checkIntegrity(const std::shared_ptr<DatabaseState>& databas
   }
 
   std::vector<TableEntry> entries = database->tables;
+  std::set<uint32_t> liveDefinitions;
+  std::set<uint32_t> reachedLongValuePages;
+  for (const auto& e : entries) liveDefinitions.insert(e.definitionPage);
+  liveDefinitions.insert(kCatalogPage);
   bool catalogListed = false;
   for (const auto& e : entries) catalogListed |= e.definitionPage == kCatalogPage;
   if (!catalogListed) {
@@ -164,6 +223,8 @@ Result<CheckReport> checkIntegrity(const std::shared_ptr<DatabaseState>& databas
         else if ((col.info.type == ColumnType::Memo || col.info.type == ColumnType::Ole) &&
                  cb.state == ColumnBytes::State::Present && cb.bytes.size() > 0) {
           ++report.longValuesChecked;
+          const auto& pages = decoder.longValues().lastPages();
+          reachedLongValuePages.insert(pages.begin(), pages.end());
           switch (decoder.longValues().lastForm()) {
             case LongValueReader::Form::Inline: ++report.longValuesInline; break;
             case LongValueReader::Form::SingleRow: ++report.longValuesSingleRow; break;
@@ -175,12 +236,19 @@ Result<CheckReport> checkIntegrity(const std::shared_ptr<DatabaseState>& databas
     });
     if (!walk) report.problems.push_back(walk.message());
     report.rowsChecked += live;
-    if (walk && live != def.rowCount)
-      report.problems.push_back(owner + ": the definition counts " + std::to_string(def.rowCount) + " rows, the table holds " +
-                                std::to_string(live));
+    if (walk && live != def.rowCount) {
+      std::string what = owner + ": the definition counts " + std::to_string(def.rowCount) + " rows, the table holds " +
+                         std::to_string(live);
+      if (entry.system && countNotKeptByAccess(entry.name))
+        report.notes.push_back(what + " (Access does not keep this system table's count)");
+      else
+        report.problems.push_back(what);
+    }
   }
 
-  // Every page is either claimed by exactly one structure or marked free in the global map.
+  // Every page is either claimed by exactly one structure or marked free in the global map, or
+  // is something Access leaves behind until the file is compacted (noted, by kind, not damage).
+  std::map<std::string, std::vector<uint32_t>> leftovers;
   std::vector<uint8_t> buf;
   for (uint32_t p = 0; p < channel.pageCount(); ++p) {
     auto it = account.owners().find(p);
@@ -193,10 +261,21 @@ Result<CheckReport> checkIntegrity(const std::shared_ptr<DatabaseState>& databas
       bool zero = true;
       for (uint8_t b : buf) zero &= b == 0;
       // Access leaves zeroed pages at the end of a file that no map lists; they hold nothing.
-      if (!zero)
-        report.problems.push_back("page " + std::to_string(p) + " (type " + std::to_string(buf[0]) +
-                                  ") belongs to nothing and is not marked free");
+      if (zero) continue;
+      if (auto why = leftBehindByAccess(buf, channel.format(), liveDefinitions, reachedLongValuePages, p)) {
+        leftovers[*why].push_back(p);
+        continue;
+      }
+      report.problems.push_back("page " + std::to_string(p) + " (type " + std::to_string(buf[0]) +
+                                ") belongs to nothing and is not marked free");
     }
+  }
+  for (const auto& [why, pages] : leftovers) {
+    std::string list;
+    for (size_t i = 0; i < pages.size() && i < 5; ++i) list += (i ? ", " : "") + std::to_string(pages[i]);
+    if (pages.size() > 5) list += ", ...";
+    report.notes.push_back(std::to_string(pages.size()) + " page(s) no map lists and Access leaves until compacting: " + why +
+                           " (" + list + ")");
   }
   return report;
 }

@@ -30,12 +30,14 @@ Status LongValueReader::readRow(RowPointer at, ByteView& out) {
   if (!slot) return slot.status();
   out = slot->bytes;
   ++rowsFollowed_;
+  lastPages_.push_back(at.page);
   return Status::ok();
 }
 
 Status LongValueReader::read(ByteView field, std::vector<uint8_t>& out) {
   out.clear();
   rowsFollowed_ = 0;
+  lastPages_.clear();
   if (field.size() < kHeaderSize) return channel_.corrupt(where_, "long value header shorter than 12 bytes");
   uint32_t word = field.u32Unchecked(0);
   size_t length = word & kLengthMask;

@@ -25,6 +25,8 @@ class LongValueReader {
   enum class Form : uint8_t { Inline, SingleRow, Chain };
   Form lastForm() const { return lastForm_; }
   uint32_t rowsFollowed() const { return rowsFollowed_; }
+  // The LVAL pages the last value read was found on (the integrity check's "reached" set).
+  const std::vector<uint32_t>& lastPages() const { return lastPages_; }
 
  private:
   Status readRow(RowPointer at, ByteView& out);
@@ -36,6 +38,7 @@ class LongValueReader {
   uint32_t cachedPage_ = 0;
   bool cached_ = false;
   uint32_t rowsFollowed_ = 0;
+  std::vector<uint32_t> lastPages_;
   Form lastForm_ = Form::Inline;
 };
 

@@ -1,3 +1,4 @@
+#include "mdb/names.h"
 #include "mdb/internal/row_filter.h"
 
 #include "mdb/value_equality.h"
@@ -12,13 +13,6 @@
 namespace mdb::internal {
 
 namespace {
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 bool isTextType(ColumnType t) { return t == ColumnType::Text || t == ColumnType::Memo; }
 
@@ -120,7 +114,7 @@ Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const std::shared_pt
   const std::string& file = table.database->channel->fileName();
   auto find = [&](const std::string& name) -> int {
     for (size_t i = 0; i < def.columns.size(); ++i)
-      if (equalsIgnoreCase(def.columns[i].info.name, name)) return static_cast<int>(i);
+      if (sameName(def.columns[i].info.name, name)) return static_cast<int>(i);
     return -1;
   };
   auto notFound = [&](const std::string& name) {

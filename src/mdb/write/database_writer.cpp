@@ -1,3 +1,4 @@
+#include "mdb/names.h"
 #include "mdb/write/database_writer.h"
 
 #include <algorithm>
@@ -17,13 +18,6 @@
 namespace mdb::write {
 
 namespace {
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 bool knownType(uint8_t t) { return (t >= 0x01 && t <= 0x0C) || t == 0x0F || t == 0x10; }
 
@@ -46,8 +40,8 @@ std::optional<Value> parseLiteralDefault(const std::string& raw, const ColumnLay
     return Value(out);
   }
   if (s.empty()) return std::nullopt;
-  if (equalNoCase(s, "true") || equalNoCase(s, "yes")) return Value(true);
-  if (equalNoCase(s, "false") || equalNoCase(s, "no")) return Value(false);
+  if (sameName(s, "true") || sameName(s, "yes")) return Value(true);
+  if (sameName(s, "false") || sameName(s, "no")) return Value(false);
   double d = 0;
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
   if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
@@ -131,10 +125,10 @@ Result<DatabaseWriter::TableState*> DatabaseWriter::table(std::string_view name,
   if (!cat) return cat.status();
   const TableRef* ref = nullptr;
   for (const auto& r : **cat)
-    if (equalNoCase(r.name, name)) ref = &r;
+    if (sameName(r.name, name)) ref = &r;
   // The catalog is found by its fixed page even before it lists itself (a database being made).
   TableRef catalogRef{"MSysObjects", kCatalogPage, {}, true};
-  if (!ref && equalNoCase(name, "MSysObjects")) ref = &catalogRef;
+  if (!ref && sameName(name, "MSysObjects")) ref = &catalogRef;
   if (!ref) return Status::error(ErrorCode::NotFound, ErrorKind::TableMissing, file_->name() + ": no table named " + std::string(name));
   TableState* state = nullptr;
   if (auto it = tables_.find(ref->tdefPage); it != tables_.end()) {

@@ -7,19 +7,13 @@
 #include <limits>
 #include <set>
 
+#include "mdb/names.h"
 #include "mdb/value_format.h"
 #include "mdb/write/database_writer.h"
 
 namespace mdb::write {
 
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 bool sameColumnSet(std::vector<size_t> a, std::vector<size_t> b) {
   std::sort(a.begin(), a.end());

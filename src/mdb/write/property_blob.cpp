@@ -1,3 +1,4 @@
+#include "mdb/names.h"
 #include "mdb/write/property_blob.h"
 
 #include <cctype>
@@ -8,13 +9,6 @@
 namespace mdb::write {
 
 namespace {
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 Result<std::string> decodeName(const uint8_t* p, size_t n, bool jet4, uint16_t codePage) {
   if (jet4) {
@@ -41,13 +35,13 @@ constexpr uint16_t kColumnBlock = 0x01;
 
 const Property* PropertyBlock::find(std::string_view property) const {
   for (const auto& [n, p] : properties)
-    if (equalNoCase(n, property)) return &p;
+    if (sameName(n, property)) return &p;
   return nullptr;
 }
 
 const PropertyBlock* PropertyBlob::block(std::string_view name) const {
   for (const auto& b : blocks)
-    if (equalNoCase(b.name, name)) return &b;
+    if (sameName(b.name, name)) return &b;
   return nullptr;
 }
 

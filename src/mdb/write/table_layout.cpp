@@ -1,3 +1,4 @@
+#include "mdb/names.h"
 #include "mdb/write/table_layout.h"
 
 #include <algorithm>
@@ -8,19 +9,6 @@
 namespace mdb::write {
 
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x < 0x80 && y < 0x80) {
-      if (std::tolower(x) != std::tolower(y)) return false;
-    } else if (x != y) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Bounds-checked cursor over the concatenated definition.
 struct Cursor {
