@@ -80,9 +80,10 @@ bool RowCodec::varExtent(uint16_t k, size_t& start, size_t& end) const {
   return start >= countSize_ && start <= end && end <= fixedEnd_;
 }
 
-bool RowCodec::column(RowColumn c, ColumnBytes& out, const char*& problem) const {
-  uint16_t number = c.number;
-  if (c.boolean) {
+[[gnu::always_inline]] inline bool RowCodec::columnAt(uint16_t number, bool boolean, bool fixedLength,
+                                                    uint16_t fixedOffset, uint16_t length, uint16_t varIndex,
+                                                    ColumnBytes& out, const char*& problem) const {
+  if (boolean) {
     out.state = isPresent(number) ? ColumnBytes::State::BooleanTrue : ColumnBytes::State::BooleanFalse;
     return true;
   }
@@ -90,28 +91,37 @@ bool RowCodec::column(RowColumn c, ColumnBytes& out, const char*& problem) const
     out.state = ColumnBytes::State::Null;
     return true;
   }
-  if (c.fixedLength) {
-    size_t start = size_t{countSize_} + c.fixedOffset;
-    if (start + c.length > fixedEnd_) {
+  if (fixedLength) {
+    size_t start = size_t{countSize_} + fixedOffset;
+    if (start + length > fixedEnd_) {
       problem = "fixed column lies outside the row's fixed area";
       return false;
     }
     out.state = ColumnBytes::State::Present;
-    out.bytes = *row_.slice(start, c.length);
+    out.bytes = *row_.slice(start, length);
     return true;
   }
-  if (c.varIndex >= varCount_) {  // a column added after this row was written
+  if (varIndex >= varCount_) {  // a column added after this row was written
     out.state = ColumnBytes::State::Null;
     return true;
   }
   size_t a = 0, b = 0;
-  if (!varExtent(c.varIndex, a, b)) {
+  if (!varExtent(varIndex, a, b)) {
     problem = "variable column offsets out of order or outside the row";
     return false;
   }
   out.state = ColumnBytes::State::Present;
   out.bytes = *row_.slice(a, b - a);
   return true;
+}
+
+bool RowCodec::column(const RowColumn& c, ColumnBytes& out, const char*& problem) const {
+  return columnAt(c.number, c.boolean, c.fixedLength, c.fixedOffset, c.length, c.varIndex, out, problem);
+}
+
+bool RowCodec::column(const ColumnLayout& c, ColumnBytes& out, const char*& problem) const {
+  return columnAt(c.info.number, c.info.type == ColumnType::Boolean, c.info.fixedLength, c.fixedOffset, c.info.length,
+                  c.varIndex, out, problem);
 }
 
 Result<RawRow> RowCodec::decode(const RowShape& shape, std::span<const RowColumn> columns,

@@ -69,10 +69,9 @@ class RowCodec {
 
   // The bytes of one column in this row, in place; false (with a reason) when they would lie
   // outside the row.
-  bool column(RowColumn column, ColumnBytes& out, const char*& problem) const;
-  bool column(const ColumnLayout& c, ColumnBytes& out, const char*& problem) const {
-    return column(rowColumnOf(c), out, problem);
-  }
+  bool column(const RowColumn& column, ColumnBytes& out, const char*& problem) const;
+  // The same for the reader's own column description (read in place: the scans' hot path).
+  bool column(const ColumnLayout& column, ColumnBytes& out, const char*& problem) const;
 
   // A whole row's fields, copied out (Corrupt when the row's bookkeeping is damaged).
   static Result<RawRow> decode(const RowShape& shape, std::span<const RowColumn> columns, std::span<const uint8_t> row);
@@ -84,6 +83,8 @@ class RowCodec {
                                              const RawRow& row, size_t padTo = 0);
 
  private:
+  bool columnAt(uint16_t number, bool boolean, bool fixedLength, uint16_t fixedOffset, uint16_t length,
+                uint16_t varIndex, ColumnBytes& out, const char*& problem) const;
   // Start and end of variable column k (Jet 4 reads the table in place; Jet 3 uses offsets_).
   bool varExtent(uint16_t k, size_t& start, size_t& end) const;
 

@@ -192,16 +192,20 @@ Result<std::vector<uint8_t>> ValueCodec::encode(const ValueColumn& c, const Valu
                                                    ", which the writer does not know");
 }
 
-Status ValueCodec::decode(const ValueColumn& c, ByteView b, Value& out) const {
-  const ColumnType type = c.type;
+namespace {
+
+// The value of a present field's bytes; false when a fixed type's bytes are not its size. Shared
+// by both decode entry points and kept inline: the reader's scans call it once per value.
+[[gnu::always_inline]] inline bool decodeBytes(const ValueCodec& codec, ColumnType type, bool fixedLength,
+                                               uint8_t precision, uint8_t scale, ByteView b, Value& out) {
   const size_t need = fixedValueSize(type);
   if (need != 0 && b.size() != need) {
-    if (b.size() == 0 && !c.fixedLength) {
+    // Access writes a zero-length variable value for NULL in some system tables.
+    if (b.size() == 0 && !fixedLength) {
       out = std::monostate{};
-      return Status::ok();
+      return true;
     }
-    return Status::error(ErrorCode::Corrupt, "column " + std::string(c.name) + " holds " + std::to_string(b.size()) +
-                                                 " bytes, its type needs " + std::to_string(need));
+    return false;
   }
   switch (type) {
     case ColumnType::Boolean: out = b.size() > 0 && b.u8Unchecked(0) != 0; break;
@@ -222,15 +226,15 @@ Status ValueCodec::decode(const ValueColumn& c, ByteView b, Value& out) const {
       Numeric n;
       n.negative = b.u8Unchecked(0) & 0x80;
       for (int w = 0; w < 4; ++w) n.magnitude = (n.magnitude << 32) | b.u32Unchecked(1 + size_t(w) * 4);
-      n.precision = c.precision;
-      n.scale = c.scale;
+      n.precision = precision;
+      n.scale = scale;
       out = n;
       break;
     }
     case ColumnType::Text:
     case ColumnType::Memo: {
       std::string s;
-      decodeText(b, s);
+      codec.decodeText(b, s);
       out = std::move(s);
       break;
     }
@@ -238,6 +242,19 @@ Status ValueCodec::decode(const ValueColumn& c, ByteView b, Value& out) const {
     case ColumnType::Ole:
     case ColumnType::Unknown11: out = Bytes(b.data(), b.data() + b.size()); break;
   }
+  return true;
+}
+
+std::string wrongSize(std::string_view name, size_t size, ColumnType type) {
+  return "column " + std::string(name) + " holds " + std::to_string(size) + " bytes, its type needs " +
+         std::to_string(fixedValueSize(type));
+}
+
+}  // namespace
+
+Status ValueCodec::decode(const ValueColumn& c, ByteView b, Value& out) const {
+  if (!decodeBytes(*this, c.type, c.fixedLength, c.precision, c.scale, b, out))
+    return Status::error(ErrorCode::Corrupt, wrongSize(c.name, b.size(), c.type));
   return Status::ok();
 }
 
@@ -300,13 +317,14 @@ Status ValueDecoder::decode(const ColumnLayout& column, const ColumnBytes& cb, V
     case ColumnBytes::State::BooleanFalse: out = false; return Status::ok();
     case ColumnBytes::State::Present: break;
   }
+  const ColumnInfo& c = column.info;
   ByteView bytes = cb.bytes;
-  if (column.info.type == ColumnType::Memo || column.info.type == ColumnType::Ole) {
+  if (c.type == ColumnType::Memo || c.type == ColumnType::Ole) {
     MDB_TRY(longValues_.read(bytes, scratch_));
     bytes = ByteView(scratch_.data(), scratch_.size());
   }
-  Status st = codec_.decode(valueColumnOf(column.info), bytes, out);
-  if (!st.isOk()) return database_.channel->corrupt(where_, st.message());
+  if (!decodeBytes(codec_, c.type, c.fixedLength, c.precision, c.scale, bytes, out))
+    return database_.channel->corrupt(where_, wrongSize(c.name, bytes.size(), c.type));
   return Status::ok();
 }
 
