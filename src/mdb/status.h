@@ -19,7 +19,7 @@ enum class ErrorCode {
   InvalidArgument,  // the caller's value does not fit (type, range, length, required)
 };
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status ok() { return Status(); }
@@ -37,7 +37,7 @@ class Status {
 };
 
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose, like std::optional
   Result(Status error) : error_(std::move(error)) {}  // NOLINT

@@ -7,7 +7,7 @@
 
 #include "demo_content.h"
 #include "mdb/status.h"
-#include "mdb/write/table_creator.h"
+#include "mdb/table_creator.h"
 
 namespace demo {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <sstream>
 
-#include "mdb/write/database_creator.h"
-#include "mdb/write/database_writer.h"
-#include "mdb/write/table_creator.h"
-#include "mdb/write/text_encoding.h"
+#include "mdb/database_creator.h"
+#include "mdb/database_writer.h"
+#include "mdb/table_creator.h"
+#include "mdb/value_format.h"
 
 namespace mdbtool {
 
@@ -84,7 +84,7 @@ class JsonParser {
     ++i_;
     std::u16string pending;
     auto flush = [&] {
-      if (!pending.empty()) out += mdb::write::utf16ToUtf8(pending);
+      if (!pending.empty()) out += mdb::utf8FromUtf16(pending);
       pending.clear();
     };
     while (i_ < s_.size() && s_[i_] != '"') {

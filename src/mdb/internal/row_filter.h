@@ -14,7 +14,7 @@
 #include "mdb/internal/database_state.h"
 #include "mdb/internal/row_layout.h"
 #include "mdb/internal/value_codec.h"
-#include "mdb/table.h"
+#include "mdb/read_request.h"
 
 namespace mdb::internal {
 

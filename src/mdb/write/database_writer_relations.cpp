@@ -8,7 +8,7 @@
 #include <set>
 
 #include "mdb/value_format.h"
-#include "mdb/write/database_writer.h"
+#include "mdb/database_writer.h"
 
 namespace mdb::write {
 
