@@ -8,7 +8,7 @@
 #include "data/school_files.h"
 #include "data/school_tables.h"
 #include "demo_drive.h"
-#include "mdb/write/database_writer.h"
+#include "mdb/database_writer.h"
 
 namespace bench {
 

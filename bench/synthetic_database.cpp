@@ -3,15 +3,45 @@
 #include <cstring>
 #include <string>
 
-#include "mdb/internal/jet_format.h"
-#include "mdb/internal/page_channel.h"
+#include "mdb/database_creator.h"
 
 namespace bench {
 
 namespace {
 
-using mdb::internal::JetFormat;
 constexpr uint32_t kPage = 4096;
+
+// The Jet 4 offsets this image needs (the engine's format class names the same ones): the
+// image is a hand-made fixture, built byte by byte so that a benchmark of millions of rows takes
+// no time to make; the engine reading it is what the benchmark measures.
+struct Jet4Offsets {
+  size_t dataPageFreeSpaceOffset = 2;
+  size_t dataPageOwnerOffset = 4;
+  size_t dataPageRowCountOffset = 12;
+  size_t dataPageRowTableOffset = 14;
+  size_t tdefLengthOffset = 8;
+  size_t tdefRowCountOffset = 16;
+  size_t tdefTableTypeOffset = 40;
+  size_t tdefMaxColumnsOffset = 41;
+  size_t tdefVarColumnsOffset = 43;
+  size_t tdefColumnCountOffset = 45;
+  size_t tdefOwnedPagesMapOffset = 55;
+  size_t tdefFreeSpaceMapOffset = 59;
+  size_t tdefVariablePartStart = 63;
+  size_t columnDescriptorSize = 25;
+  size_t colTypeOffset = 0;
+  size_t colNumberOffset = 5;
+  size_t colVarIndexOffset = 7;
+  size_t colSortOrderOffset = 11;
+  size_t colFlagsOffset = 15;
+  size_t colExtraFlagsOffset = 16;
+  size_t colFixedOffsetOffset = 21;
+  size_t colLengthOffset = 23;
+};
+constexpr Jet4Offsets kJet4;
+constexpr uint8_t kPageData = 0x01;
+constexpr uint8_t kPageTableDefinition = 0x02;
+constexpr uint8_t kPageUsageMap = 0x05;
 
 void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
   b[at] = static_cast<uint8_t>(v);
@@ -46,9 +76,9 @@ struct Column {
 
 std::vector<uint8_t> tableDefinition(const std::vector<Column>& columns, uint32_t rows, uint32_t ownedMap,
                                      uint32_t freeMap, uint8_t tableType) {
-  const JetFormat& f = JetFormat::jet4();
+  const Jet4Offsets& f = kJet4;
   std::vector<uint8_t> p(kPage, 0);
-  p[0] = mdb::internal::kPageTableDefinition;
+  p[0] = kPageTableDefinition;
   p[1] = 1;
   put32(p, 12, 1625);
   put32(p, f.tdefRowCountOffset, rows);
@@ -89,14 +119,14 @@ std::vector<uint8_t> tableDefinition(const std::vector<Column>& columns, uint32_
 
 // Packs rows into data pages of the given owner; returns the pages.
 std::vector<std::vector<uint8_t>> dataPages(const std::vector<std::vector<uint8_t>>& rows, uint32_t owner) {
-  const JetFormat& f = JetFormat::jet4();
+  const Jet4Offsets& f = kJet4;
   std::vector<std::vector<uint8_t>> pages;
   std::vector<uint8_t> page;
   uint16_t count = 0;
   size_t low = kPage;
   auto start = [&] {
     page.assign(kPage, 0);
-    page[0] = mdb::internal::kPageData;
+    page[0] = kPageData;
     page[1] = 1;
     put32(page, f.dataPageOwnerOffset, owner);
     count = 0;
@@ -154,7 +184,6 @@ std::vector<uint8_t> catalogRow(int32_t id, int32_t parent, const std::string& n
 }  // namespace
 
 std::vector<uint8_t> makeSyntheticDatabase(const SyntheticShape& shape) {
-  const JetFormat& f = JetFormat::jet4();
   // Fixed pages: 0 header, 1 global map, 2 catalog definition, 3 usage maps, 4 catalog rows,
   // 5 table definition, 6 bitmap page of the table's reference map, 7.. the table's rows.
   std::vector<std::vector<uint8_t>> rows;
@@ -184,14 +213,8 @@ std::vector<uint8_t> makeSyntheticDatabase(const SyntheticShape& shape) {
   std::vector<uint8_t> image(size_t{pageCount} * kPage, 0);
   auto place = [&](uint32_t n, const std::vector<uint8_t>& page) { std::memcpy(&image[size_t{n} * kPage], page.data(), kPage); };
 
-  std::vector<uint8_t> header(kPage, 0);
-  header[1] = 1;
-  std::memcpy(&header[4], "Standard Jet DB", 15);
-  header[f.headerVersionOffset] = 1;
-  put16(header, f.headerCodePageOffset, 1252);
-  put16(header, f.headerSortOrderOffset, 1033);
-  mdb::internal::PageChannel::applyHeaderMask(f, header);
-  place(0, header);
+  // The header a new Jet 4 database gets (code page 1252, General sort order), masked.
+  place(0, mdb::write::newDatabaseHeader({true, 1252}));
 
   std::vector<uint8_t> emptyInline = {0, 0, 0, 0, 0};
   emptyInline.resize(5 + 64, 0);
@@ -221,7 +244,7 @@ std::vector<uint8_t> makeSyntheticDatabase(const SyntheticShape& shape) {
   place(5, tableDefinition(columns, static_cast<uint32_t>(rows.size()), 3u << 8 | 2, 3u << 8 | 3, 'N'));
 
   std::vector<uint8_t> bitmap(kPage, 0);
-  bitmap[0] = mdb::internal::kPageUsageMap;
+  bitmap[0] = kPageUsageMap;
   bitmap[1] = 1;
   for (uint32_t p = firstDataPage; p < pageCount; ++p) bitmap[4 + p / 8] |= static_cast<uint8_t>(1u << (p % 8));
   place(6, bitmap);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "demo_drive.h"
-#include "mdb/write/database_writer.h"
+#include "mdb/database_writer.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "mdb/write/data_page.h"
-#include "mdb/write/database_creator.h"
-#include "mdb/write/database_writer.h"
-#include "mdb/write/table_creator.h"
+#include "mdb/database_creator.h"
+#include "mdb/database_writer.h"
+#include "mdb/table_creator.h"
 
 namespace fuzzwrite {
 

@@ -15,7 +15,7 @@
 
 #include "mdb/database.h"
 #include "mdb/file_backend.h"
-#include "mdb/write/database_writer.h"
+#include "mdb/database_writer.h"
 #include "write_fuzz_template.h"
 
 namespace {

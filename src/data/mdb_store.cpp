@@ -5,9 +5,8 @@
 #include "data/program_log.h"
 #include "data/value_conversion.h"
 #include "mdb/database.h"
-#include "mdb/write/database_writer.h"
-#include "mdb/write/journal_recovery.h"
-#include "mdb/write/transaction_view.h"
+#include "mdb/database_writer.h"
+#include "mdb/journal_recovery.h"
 
 namespace data {
 
@@ -75,7 +74,7 @@ Result<mdb::Database*> MdbStore::reader() {
     return database_.get();
   }
   if (!view_) {
-    auto view = mdb::Database::open(std::make_unique<mdb::write::TransactionView>(writer_->pages()));
+    auto view = mdb::Database::open(writer_->uncommittedView());
     if (!view) return namingFile(path_, view.status());
     view_ = std::move(*view);
   }
@@ -176,7 +175,8 @@ Result<RowId> MdbStore::append(const std::string& table, const std::vector<Field
   Result<mdb::RowId> row = values ? writer_->insertRow(table, *values) : Result<mdb::RowId>(values.status());
   view_.reset();
   if (!row) {
-    if (own) rollback();
+    // Drops the pages of this one change; it cannot fail, and the change's error is the one to report.
+    if (own) (void)rollback();
     return namingFile(path_, row.status());
   }
   if (own) MDB_TRY(commit());
@@ -190,7 +190,8 @@ Status MdbStore::update(const std::string& table, RowId row, const std::vector<F
   Status done = values ? writer_->updateRow(table, mdb::RowId{row.page, row.slot}, *values) : values.status();
   view_.reset();
   if (!done.isOk()) {
-    if (own) rollback();
+    // Drops the pages of this one change; it cannot fail, and the change's error is the one to report.
+    if (own) (void)rollback();
     return namingFile(path_, done);
   }
   return own ? commit() : Status::ok();
@@ -202,7 +203,8 @@ Status MdbStore::remove(const std::string& table, RowId row) {
   Status done = writer_->removeRow(table, mdb::RowId{row.page, row.slot});
   view_.reset();
   if (!done.isOk()) {
-    if (own) rollback();
+    // Drops the pages of this one change; it cannot fail, and the change's error is the one to report.
+    if (own) (void)rollback();
     return namingFile(path_, done);
   }
   return own ? commit() : Status::ok();

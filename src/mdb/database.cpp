@@ -14,14 +14,29 @@ using namespace internal;
 namespace {
 // Jet 3 files that leave the code page at 0 were written on Western systems.
 constexpr uint16_t kDefaultCodePage = 1252;
+// The catalog is read through the public Table, like any other table, and turned into the list of
+// tables by the engine's catalog rules.
+Status readCatalog(const std::shared_ptr<DatabaseState>& database) {
+  TableEntry self;
+  self.name = kCatalogName;
+  self.definitionPage = kCatalogPage;
+  self.system = true;
+  auto state = openTableState(database, self);
+  if (!state) return state.status();
+  Table catalog(*state);
+  auto rows = catalog.read(ReadRequest{catalogColumns(), {}, 0});
+  if (!rows) return rows.status();
+  database->tables = catalogTables(*rows);
+  return Status::ok();
+}
+
 }  // namespace
 
 Database::Database(std::shared_ptr<DatabaseState> state) : state_(std::move(state)) {}
 Database::~Database() = default;
 
-Result<std::unique_ptr<Database>> Database::open(const std::string& path, Mode mode) {
-  auto file = PosixFileBackend::open(path, mode == Mode::ReadWrite ? PosixFileBackend::Mode::ReadWrite
-                                                                  : PosixFileBackend::Mode::ReadOnly);
+Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
+  auto file = PosixFileBackend::open(path, PosixFileBackend::Mode::ReadOnly);
   if (!file) return file.status();
   return open(std::move(file.value()));
 }

@@ -7,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "mdb/check_report.h"
 #include "mdb/file_backend.h"
 #include "mdb/jet_version.h"
 #include "mdb/status.h"
 #include "mdb/table.h"
+#include "mdb/table_entry.h"
 
 namespace mdb {
 
@@ -18,37 +20,11 @@ namespace internal {
 struct DatabaseState;
 }
 
-// One table as the catalog (MSysObjects) lists it.
-struct TableEntry {
-  std::string name;
-  uint32_t definitionPage = 0;
-  int32_t catalogId = 0;
-  int32_t flags = 0;
-  bool system = false;  // MSys* and other tables Access hides as system objects
-};
-
-// What an integrity check found; empty problems means the file is sound as far as we can tell.
-struct CheckReport {
-  std::vector<std::string> problems;
-  // What Access itself leaves in a sound file and the check does not count as damage: counts it
-  // does not keep for some system tables, and the pages of dropped tables and deleted long values
-  // that only compacting returns to the free pages. The engine's own writes leave none of these.
-  std::vector<std::string> notes;
-  uint32_t pages = 0;
-  uint32_t tablesChecked = 0;
-  uint64_t rowsChecked = 0;
-  uint64_t longValuesChecked = 0;
-  // How the long values checked were stored: in the row, in one LVAL row, in a chain of rows.
-  uint64_t longValuesInline = 0;
-  uint64_t longValuesSingleRow = 0;
-  uint64_t longValuesChained = 0;
-};
-
 class Database {
  public:
-  enum class Mode { ReadOnly, ReadWrite };
-
-  static Result<std::unique_ptr<Database>> open(const std::string& path, Mode mode = Mode::ReadOnly);
+  // Reading only: writes go through DatabaseWriter (database_writer.h), which takes the write
+  // lock and the journal a write needs. Over a backend, the backend decides.
+  static Result<std::unique_ptr<Database>> open(const std::string& path);
   static Result<std::unique_ptr<Database>> open(std::unique_ptr<FileBackend> file);
   ~Database();
 

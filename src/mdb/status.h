@@ -37,7 +37,7 @@ enum class ErrorKind {
   Explained,      // made outside the engine: the message is already the sentence the operator reads
 };
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status ok() { return Status(); }
@@ -94,7 +94,7 @@ class Status {
 };
 
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose, like std::optional
   Result(Status error) : error_(std::move(error)) {}  // NOLINT

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <span>
+
+#include "mdb/internal/text_codec.h"
 
 namespace mdb {
 
@@ -112,6 +115,12 @@ std::string formatHex(const Bytes& bytes) {
     out.push_back(kDigits[b >> 4]);
     out.push_back(kDigits[b & 0xF]);
   }
+  return out;
+}
+
+std::string utf8FromUtf16(std::u16string_view text) {
+  std::string out;
+  internal::appendUtf16AsUtf8(std::span<const char16_t>(text.data(), text.size()), out);
   return out;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "mdb/value.h"
 
@@ -25,5 +26,8 @@ std::string formatFloat(float value);
 std::string formatGuid(const Guid& value);
 // Upper-case hex of raw bytes.
 std::string formatHex(const Bytes& bytes);
+// UTF-8 of UTF-16 text (a lone surrogate becomes U+FFFD), for tools that take text in UTF-16
+// escapes.
+std::string utf8FromUtf16(std::u16string_view text);
 
 }  // namespace mdb

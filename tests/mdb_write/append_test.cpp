@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mdb/database.h"
-#include "mdb/write/database_writer.h"
+#include "mdb/database_writer.h"
 #include "write_test_support.h"
 
 namespace mdb::write {

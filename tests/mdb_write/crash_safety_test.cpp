@@ -13,11 +13,11 @@
 #include "mdb/database.h"
 #include "mdb/index/index_checker.h"
 #include "mdb/testing/crash_sweep.h"
-#include "mdb/write/database_creator.h"
-#include "mdb/write/database_writer.h"
+#include "mdb/database_creator.h"
+#include "mdb/database_writer.h"
 #include "mdb/write/journal_format.h"
-#include "mdb/write/journal_recovery.h"
-#include "mdb/write/table_creator.h"
+#include "mdb/journal_recovery.h"
+#include "mdb/table_creator.h"
 #include "write_test_support.h"
 
 namespace mdb::write {

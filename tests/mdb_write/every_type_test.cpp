@@ -9,8 +9,8 @@
 #include "mdb/database.h"
 #include "mdb/index/index_checker.h"
 #include "mdb/value_format.h"
-#include "mdb/write/database_writer.h"
-#include "mdb/write/table_creator.h"
+#include "mdb/database_writer.h"
+#include "mdb/table_creator.h"
 #include "write_test_support.h"
 
 namespace mdb::write {

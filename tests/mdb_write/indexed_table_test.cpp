@@ -6,7 +6,7 @@
 
 #include "mdb/database.h"
 #include "mdb/index/index_checker.h"
-#include "mdb/write/database_writer.h"
+#include "mdb/database_writer.h"
 #include "write_test_support.h"
 
 namespace mdb::write {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "mdb/write/database_writer.h"
+#include "mdb/database_writer.h"
 #include "mdb/write/page_transaction.h"
 #include "mdb/write/transaction_view.h"
 #include "mdb/write/write_lock.h"

@@ -6,9 +6,9 @@
 #include <random>
 
 #include "mdb/database.h"
-#include "mdb/write/database_creator.h"
-#include "mdb/write/database_writer.h"
-#include "mdb/write/table_creator.h"
+#include "mdb/database_creator.h"
+#include "mdb/database_writer.h"
+#include "mdb/table_creator.h"
 #include "write_test_support.h"
 
 namespace mdb::write {

@@ -2,8 +2,8 @@
 // the message names the file, the table and the reason.
 #include <gtest/gtest.h>
 
-#include "mdb/write/database_writer.h"
-#include "mdb/write/table_creator.h"
+#include "mdb/database_writer.h"
+#include "mdb/table_creator.h"
 #include "write_test_support.h"
 
 namespace mdb::write {

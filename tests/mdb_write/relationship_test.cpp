@@ -9,7 +9,7 @@
 
 #include "mdb/database.h"
 #include "mdb/index/index_checker.h"
-#include "mdb/write/database_writer.h"
+#include "mdb/database_writer.h"
 #include "mdb/write/relationship.h"
 #include "write_test_support.h"
 

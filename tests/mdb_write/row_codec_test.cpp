@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "mdb/write/catalog_rows.h"
-#include "mdb/write/database_writer.h"
+#include "mdb/database_writer.h"
 #include "mdb/write/header_facts.h"
 #include "mdb/write/codec_inputs.h"
 #include "mdb/write/table_scan.h"

@@ -2,6 +2,8 @@
 // reference map when no window holds its pages, and the global map grows with the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "mdb/write/data_page.h"
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/usage_map.h"
@@ -9,21 +11,21 @@
 namespace mdb::write {
 namespace {
 
-// A Jet 4 file image: page 1 holds the global map (pages 0-3 used, the rest of its window free),
-// page 2 holds one empty inline table map.
-std::vector<uint8_t> smallFile(uint32_t pages) {
-  const JetLayout& L = JetLayout::forVersion(true);
+// A file image: page 1 holds the global map (pages 0-3 used, the rest of its window free),
+// page 2 holds one empty inline table map. Jet 4 unless told.
+std::vector<uint8_t> smallFile(uint32_t pages, const JetLayout& L = JetLayout::forVersion(true)) {
   std::vector<uint8_t> file(pages * L.pageSize, 0);
   std::vector<uint8_t> p1(L.pageSize), p2(L.pageSize);
   DataPage::initialise(p1, L, 1);
   DataPage::initialise(p2, L, 0);
-  std::vector<uint8_t> global(5 + 64, 0xFF);
+  const size_t mapRow = 5 + L.inlineMapBytes;
+  std::vector<uint8_t> global(mapRow, 0xFF);
   global[0] = 0;
   put32(&global[1], 0);
   for (uint32_t p = 0; p < pages; ++p) global[5 + p / 8] &= static_cast<uint8_t>(~(1u << (p % 8)));
   DataPage(p1, L).append(global);
-  DataPage(p1, L).append(std::vector<uint8_t>(69, 0));
-  DataPage(p2, L).append(std::vector<uint8_t>(69, 0));
+  DataPage(p1, L).append(std::vector<uint8_t>(mapRow, 0));
+  DataPage(p2, L).append(std::vector<uint8_t>(mapRow, 0));
   std::copy(p1.begin(), p1.end(), file.begin() + L.pageSize);
   std::copy(p2.begin(), p2.end(), file.begin() + 2 * L.pageSize);
   return file;
@@ -109,6 +111,49 @@ TEST(UsageMap, GlobalMapGrowsWithTheFileAndMarksNewPagesUsed) {
   ASSERT_TRUE(ext1.isOk());
   EXPECT_EQ(ext1->second - ext1->first, 69u);
   EXPECT_EQ(reload(file, RowPointer{2, 0}).size(), 40u);
+}
+
+// Page 1 of a Jet 3 file has room for a global map row of about 15,000 pages. A file growing past
+// that keeps the row as long as the page allows and leaves the pages beyond outside the map (read
+// as in use), instead of refusing the commit because the row no longer fits on page 1. A page
+// given up out there cannot be marked free, so it is zeroed.
+TEST(UsageMap, Jet3GlobalMapStopsAtPageOneAndPagesPastItStayInUse) {
+  const JetLayout& L = JetLayout::forVersion(false);
+  MemoryFileBackend file(smallFile(4, L));
+  const uint32_t grown = 16000;  // more pages than a Jet 3 page 1 can map
+  uint32_t lastPage = 0;
+  {
+    PageTransaction tx(file, L);
+    PageAllocator alloc(tx);
+    for (uint32_t i = 4; i < grown; ++i) {
+      auto p = alloc.newPage(PageRole::Data, {});
+      ASSERT_TRUE(p.isOk()) << p.status().message();
+      lastPage = *p;
+    }
+    auto page = tx.modify(lastPage, PageRole::Data);
+    ASSERT_TRUE(page.isOk());
+    std::fill((*page)->begin(), (*page)->end(), 0xAB);
+    ASSERT_TRUE(alloc.markFree(lastPage).isOk());
+    ASSERT_TRUE(alloc.flush().isOk()) << "the global map must still fit on page 1";
+    ASSERT_TRUE(tx.commit().isOk());
+  }
+  ASSERT_EQ(lastPage, grown - 1);
+  PageTransaction check(file, L);
+  std::vector<uint8_t> page1 = **check.read(1);
+  DataPage dp(page1, L);
+  auto ext = dp.extent(0);
+  ASSERT_TRUE(ext.isOk());
+  const uint32_t reach = (ext->second - ext->first - 5) * 8;
+  EXPECT_LT(dp.roomToGrow(), 4u) << "the row grew as far as the page allows";
+  EXPECT_GT(reach, 15000u);
+  EXPECT_LT(reach, grown);
+  const uint8_t* bits = page1.data() + ext->first + 5;
+  for (uint32_t p = 0; p < reach; ++p) ASSERT_FALSE((bits[p / 8] >> (p % 8)) & 1) << "page " << p << " is in use";
+  auto ext1 = dp.extent(1);
+  ASSERT_TRUE(ext1.isOk());
+  EXPECT_EQ(ext1->second - ext1->first, 5u + L.inlineMapBytes) << "the second map on page 1 is intact";
+  const auto& freed = **check.read(lastPage);
+  EXPECT_TRUE(std::all_of(freed.begin(), freed.end(), [](uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mdb/write/table_creator.h"
+#include "mdb/table_creator.h"
 
 namespace mdb::write::testing {
 

@@ -21,7 +21,7 @@
 #include "mdb/database.h"
 #include "mdb/testing/crash_sweep.h"
 #include "mdb/write/journal_format.h"
-#include "mdb/write/journal_recovery.h"
+#include "mdb/journal_recovery.h"
 #include "registers/register_session.h"
 
 namespace registers {

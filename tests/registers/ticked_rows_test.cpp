@@ -94,7 +94,7 @@ struct PerEmployee {
     MDB_TRY(school.begin());
     mdb::Status done = work();
     if (!done) {
-      school.rollback();
+      (void)school.rollback();  // the work's own error is the one the test reports
       return done;
     }
     return school.commit();

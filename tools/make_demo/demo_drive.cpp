@@ -7,9 +7,9 @@
 #include "data/school_files.h"
 #include "data/school_tables.h"
 #include "demo_content.h"
-#include "mdb/write/database_creator.h"
-#include "mdb/write/database_writer.h"
-#include "mdb/write/table_creator.h"
+#include "mdb/database_creator.h"
+#include "mdb/database_writer.h"
+#include "mdb/table_creator.h"
 
 namespace demo {
 namespace {
@@ -93,7 +93,8 @@ mdb::Status fillFile(const std::string& path, Fill fill) {
   MDB_TRY((*store)->begin());
   mdb::Status filled = fill(**store);
   if (!filled.isOk()) {
-    (*store)->rollback();
+    // The fill's own error is the one to report; a rollback only drops pages never written.
+    (void)(*store)->rollback();
     return filled;
   }
   return (*store)->commit();

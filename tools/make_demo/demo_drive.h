@@ -8,7 +8,7 @@
 #include "data/hijri_date.h"
 #include "demo_content.h"
 #include "mdb/status.h"
-#include "mdb/write/table_creator.h"
+#include "mdb/table_creator.h"
 
 namespace demo {
 

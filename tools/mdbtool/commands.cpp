@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "mdb/database.h"
-#include "mdb/index/index_checker.h"
-#include "mdb/write/journal_recovery.h"
+#include "mdb/index_check.h"
+#include "mdb/journal_recovery.h"
 #include "row_exporter.h"
 #include "schema_printer.h"
 #include "write_commands.h"
@@ -117,7 +117,7 @@ int check(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
       report->problems.push_back(table.status().message());
       continue;
     }
-    auto indexes = mdb::index::IndexChecker::checkTable(*table);
+    auto indexes = mdb::checkIndexes(*table);
     if (!indexes) {
       report->problems.push_back(indexes.status().message());
       continue;

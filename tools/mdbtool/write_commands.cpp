@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "mdb/write/database_creator.h"
-#include "mdb/write/database_writer.h"
-#include "mdb/write/table_creator.h"
+#include "mdb/database_creator.h"
+#include "mdb/database_writer.h"
+#include "mdb/table_creator.h"
 
 namespace mdbtool {
 

@@ -1,5 +1,7 @@
 #include "mdb/index/index_checker.h"
 
+#include "mdb/table.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>

@@ -12,7 +12,11 @@
 #include "mdb/index/index_page.h"
 #include "mdb/index/index_page_store.h"
 #include "mdb/status.h"
-#include "mdb/table.h"
+#include "mdb/read_request.h"
+
+namespace mdb {
+class Table;
+}
 
 namespace mdb::index {
 

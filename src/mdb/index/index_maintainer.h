@@ -17,7 +17,7 @@
 #include "mdb/index/index_tree.h"
 #include "mdb/internal/jet_format.h"
 #include "mdb/internal/table_definition.h"
-#include "mdb/table.h"
+#include "mdb/read_request.h"
 
 namespace mdb::index {
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <span>
 
+#include "mdb/internal/row_pointer.h"
+
 namespace mdb::internal {
 
 class ByteView {
@@ -63,14 +65,6 @@ class ByteView {
 
  private:
   std::span<const uint8_t> bytes_;
-};
-
-// A row pointer as the format stores it in 4 bytes: row number in byte 0, page in bytes 1..3.
-struct RowPointer {
-  uint32_t page = 0;
-  uint8_t row = 0;
-  static RowPointer fromDword(uint32_t v) { return RowPointer{v >> 8, static_cast<uint8_t>(v & 0xFF)}; }
-  bool isNull() const { return page == 0 && row == 0; }
 };
 
 }  // namespace mdb::internal

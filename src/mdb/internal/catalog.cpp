@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "mdb/table.h"
+#include "mdb/read_request.h"
 
 namespace mdb::internal {
 
@@ -47,25 +47,15 @@ Result<std::shared_ptr<TableState>> openTableState(const std::shared_ptr<Databas
   return state;
 }
 
-Status readCatalog(const std::shared_ptr<DatabaseState>& database) {
-  TableEntry self;
-  self.name = kCatalogName;
-  self.definitionPage = kCatalogPage;
-  self.system = true;
-  auto state = openTableState(database, self);
-  if (!state) return state.status();
-  Table catalog(*state);
-  auto rows = catalog.read(ReadRequest{{"Id", "ParentId", "Name", "Type", "Flags"}, {}, 0});
-  if (!rows) return rows.status();
-
+std::vector<TableEntry> catalogTables(const std::vector<Row>& rows) {
   std::optional<int64_t> tablesContainer;
-  for (const auto& row : *rows) {
+  for (const auto& row : rows) {
     const auto* name = std::get_if<std::string>(&row.values[2]);
     auto type = anyInteger(row.values[3]);
     if (name && type && *type == kTypeContainer && *name == "Tables") tablesContainer = anyInteger(row.values[0]);
   }
-  database->tables.clear();
-  for (const auto& row : *rows) {
+  std::vector<TableEntry> tables;
+  for (const auto& row : rows) {
     const auto* name = std::get_if<std::string>(&row.values[2]);
     auto id = anyInteger(row.values[0]);
     auto parent = anyInteger(row.values[1]);
@@ -78,9 +68,9 @@ Status readCatalog(const std::shared_ptr<DatabaseState>& database) {
     e.definitionPage = static_cast<uint32_t>(*id) & 0x00FFFFFFu;
     e.flags = static_cast<int32_t>(anyInteger(row.values[4]).value_or(0));
     e.system = (static_cast<uint32_t>(e.flags) & kSystemFlags) != 0 || startsWithMSys(e.name);
-    database->tables.push_back(std::move(e));
+    tables.push_back(std::move(e));
   }
-  return Status::ok();
+  return tables;
 }
 
 }  // namespace mdb::internal

@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "mdb/database.h"
+#include "mdb/column.h"
+#include "mdb/table_entry.h"
 #include "mdb/internal/database_header.h"
 #include "mdb/internal/page_channel.h"
 #include "mdb/internal/table_definition.h"

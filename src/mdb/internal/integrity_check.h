@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "mdb/database.h"
+#include "mdb/check_report.h"
 #include "mdb/internal/database_state.h"
 
 namespace mdb::internal {

@@ -51,7 +51,7 @@ Status LongValueReader::read(ByteView field, std::vector<uint8_t>& out) {
     out.assign(data.data(), data.data() + data.size());
     return Status::ok();
   }
-  RowPointer at = RowPointer::fromDword(field.u32Unchecked(4));
+  RowPointer at = RowPointer::fromStored(field.u32Unchecked(4));
   if (word & kSingleRow) {
     ByteView row;
     MDB_TRY(readRow(at, row));
@@ -69,7 +69,7 @@ Status LongValueReader::read(ByteView field, std::vector<uint8_t>& out) {
     ByteView row;
     MDB_TRY(readRow(at, row));
     if (row.size() < 4) return channel_.corrupt(where_, "long value chain row shorter than its pointer");
-    RowPointer next = RowPointer::fromDword(row.u32Unchecked(0));
+    RowPointer next = RowPointer::fromStored(row.u32Unchecked(0));
     size_t chunk = std::min(row.size() - 4, length - out.size());
     out.insert(out.end(), row.data() + 4, row.data() + 4 + chunk);
     at = next;

@@ -15,7 +15,7 @@
 #include "mdb/internal/database_state.h"
 #include "mdb/internal/row_codec.h"
 #include "mdb/internal/value_codec.h"
-#include "mdb/table.h"
+#include "mdb/read_request.h"
 
 namespace mdb::internal {
 

@@ -85,8 +85,8 @@ Result<TableDefinition> TableDefinition::read(const PageChannel& channel, const 
   t.columnCount = v.u16Unchecked(f.tdefColumnCountOffset);
   t.logicalIndexCount = v.u32Unchecked(f.tdefLogicalIndexCountOffset);
   t.realIndexCount = v.u32Unchecked(f.tdefRealIndexCountOffset);
-  t.ownedPages = RowPointer::fromDword(v.u32Unchecked(f.tdefOwnedPagesMapOffset));
-  t.freeSpacePages = RowPointer::fromDword(v.u32Unchecked(f.tdefFreeSpaceMapOffset));
+  t.ownedPages = RowPointer::fromStored(v.u32Unchecked(f.tdefOwnedPagesMapOffset));
+  t.freeSpacePages = RowPointer::fromStored(v.u32Unchecked(f.tdefFreeSpaceMapOffset));
 
   // Counts are bounded by the bytes that would describe them; a huge count is a broken definition,
   // not a reason to allocate.
@@ -167,7 +167,7 @@ Result<TableDefinition> TableDefinition::read(const PageChannel& channel, const 
       if (col == 0xFFFF) continue;
       ri.columns.push_back({col, (flags & 0x01) != 0});
     }
-    ri.usageMap = RowPointer::fromDword(b.u32Unchecked(f.realIndexUsageMapOffset));
+    ri.usageMap = RowPointer::fromStored(b.u32Unchecked(f.realIndexUsageMapOffset));
     ri.rootPage = b.u32Unchecked(f.realIndexRootPageOffset);
     ri.flags = b.u8Unchecked(f.realIndexFlagsOffset);
     t.realIndexes.push_back(std::move(ri));
@@ -200,7 +200,7 @@ Result<TableDefinition> TableDefinition::read(const PageChannel& channel, const 
     if (col == 0xFFFF) break;
     if (r.position() + 8 > end || !r.need(8)) break;
     ByteView m = r.take(8);
-    t.longValueMaps.push_back({col, RowPointer::fromDword(m.u32Unchecked(0)), RowPointer::fromDword(m.u32Unchecked(4))});
+    t.longValueMaps.push_back({col, RowPointer::fromStored(m.u32Unchecked(0)), RowPointer::fromStored(m.u32Unchecked(4))});
     if (t.longValueMaps.size() > t.columnCount) return channel.corrupt(here, "more long-value maps than columns");
   }
 

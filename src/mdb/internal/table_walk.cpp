@@ -72,7 +72,7 @@ Status TableWalk::resolve(const DataPage& page, uint16_t slotIndex, ByteView& ro
   for (int hop = 0; hop < kMaxOverflowHops; ++hop) {
     std::string here = where(page.number()) + " row " + std::to_string(slotIndex);
     if (pointer.size() < 4) return ch.corrupt(here, "overflow row shorter than its pointer");
-    RowPointer target = RowPointer::fromDword(pointer.u32Unchecked(0));
+    RowPointer target = RowPointer::fromStored(pointer.u32Unchecked(0));
     if (target.page == 0 || !ch.isValidPage(target.page))
       return ch.corrupt(here, "overflow row points at page " + std::to_string(target.page) + " outside the file");
     MDB_TRY(ch.readPage(target.page, overflowBuffer_));

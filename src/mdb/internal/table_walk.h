@@ -13,7 +13,7 @@
 #include "mdb/internal/data_page.h"
 #include "mdb/internal/database_state.h"
 #include "mdb/internal/usage_map.h"
-#include "mdb/table.h"
+#include "mdb/read_request.h"
 
 namespace mdb::internal {
 

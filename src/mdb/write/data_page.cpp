@@ -36,6 +36,12 @@ uint32_t DataPage::lowestStart() const {
   return low;
 }
 
+uint32_t DataPage::roomToGrow() const {
+  uint32_t used = L_.dataHeaderSize + 2u * rowCount();
+  uint32_t low = lowestStart();
+  return low > used ? low - used : 0;
+}
+
 bool DataPage::fits(size_t length) const {
   if (rowCount() >= L_.maxRowsPerPage) return false;
   uint32_t used = L_.dataHeaderSize + 2u * rowCount();

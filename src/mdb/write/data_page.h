@@ -33,6 +33,8 @@ class DataPage {
 
   // [start, end) of a row's bytes, checked against the page; error on a broken offset table.
   Result<std::pair<uint32_t, uint32_t>> extent(uint16_t row) const;
+  // Bytes between the offset table and the lowest row: how far an existing row can grow.
+  uint32_t roomToGrow() const;
   // Whether a new row of this length fits (offset entry included) and the slot limit allows it.
   bool fits(size_t length) const;
   // Appends a row; returns its row number. Caller checked fits().

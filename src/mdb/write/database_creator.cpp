@@ -1,4 +1,4 @@
-#include "mdb/write/database_creator.h"
+#include "mdb/database_creator.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,10 +11,10 @@
 
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/data_page.h"
-#include "mdb/write/database_writer.h"
+#include "mdb/database_writer.h"
 #include "mdb/write/header_facts.h"
 #include "mdb/write/property_blob.h"
-#include "mdb/write/table_creator.h"
+#include "mdb/table_creator.h"
 #include "mdb/internal/text_codec.h"
 
 namespace mdb::write {
@@ -143,6 +143,10 @@ std::vector<uint8_t> headerPage(const JetLayout& L, const NewDatabase& o, double
 }
 
 }  // namespace
+
+std::vector<uint8_t> newDatabaseHeader(const NewDatabase& options) {
+  return headerPage(JetLayout::forVersion(options.jet4), options, nowAsAccessDate());
+}
 
 Status createDatabase(const std::string& path, const NewDatabase& o) {
   const JetLayout& L = JetLayout::forVersion(o.jet4);

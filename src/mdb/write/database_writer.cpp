@@ -1,5 +1,5 @@
+#include "mdb/database_writer.h"
 #include "mdb/names.h"
-#include "mdb/write/database_writer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -650,6 +650,8 @@ Status DatabaseWriter::removeRow(std::string_view name, RowId id) {
   MDB_TRY(planRemoval(plan, **tr, RowId{loc->header.page, loc->header.row}, *values));
   return carryOut(plan);
 }
+
+std::unique_ptr<FileBackend> DatabaseWriter::uncommittedView() { return std::make_unique<TransactionView>(*pages_); }
 
 Status DatabaseWriter::commit() {
   Status st = allocator_->flush();

@@ -9,7 +9,7 @@
 
 #include "mdb/names.h"
 #include "mdb/value_format.h"
-#include "mdb/write/database_writer.h"
+#include "mdb/database_writer.h"
 
 namespace mdb::write {
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "mdb/internal/row_pointer.h"
+
 namespace mdb::write {
 
 struct JetLayout {
@@ -113,13 +115,7 @@ inline void put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// A row pointer as stored: row number in the low byte, page number above it.
-struct RowPointer {
-  uint32_t page = 0;
-  uint8_t row = 0;
-  static RowPointer fromStored(uint32_t v) { return RowPointer{v >> 8, static_cast<uint8_t>(v & 0xFF)}; }
-  uint32_t stored() const { return (page << 8) | row; }
-  bool operator==(const RowPointer&) const = default;
-};
+// The one row pointer type, shared with the reader.
+using internal::RowPointer;
 
 }  // namespace mdb::write

@@ -1,4 +1,4 @@
-#include "mdb/write/journal_recovery.h"
+#include "mdb/journal_recovery.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "mdb/write/journal_format.h"
-#include "mdb/write/journal_recovery.h"
+#include "mdb/journal_recovery.h"
 
 namespace mdb::write {
 

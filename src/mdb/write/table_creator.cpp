@@ -1,4 +1,4 @@
-#include "mdb/write/table_creator.h"
+#include "mdb/table_creator.h"
 
 #include <chrono>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "mdb/column_sizes.h"
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/data_page.h"
-#include "mdb/write/database_writer.h"
+#include "mdb/database_writer.h"
 #include "mdb/write/property_blob.h"
 #include "mdb/internal/text_codec.h"
 

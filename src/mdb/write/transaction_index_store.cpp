@@ -5,10 +5,6 @@
 
 namespace mdb::write {
 
-namespace {
-RowPointer mine(const internal::RowPointer& p) { return RowPointer{p.page, p.row}; }
-}  // namespace
-
 Status TransactionIndexStore::readPage(uint32_t page, std::vector<uint8_t>& out) {
   auto bytes = pages_.read(page);
   if (!bytes) return bytes.status();
@@ -26,11 +22,11 @@ Status TransactionIndexStore::writePage(uint32_t page, std::span<const uint8_t> 
 }
 
 Result<uint32_t> TransactionIndexStore::allocateIndexPage(const index::IndexPageOwner& owner) {
-  return allocator_.newPage(PageRole::Index, {mine(owner.usageMap)});
+  return allocator_.newPage(PageRole::Index, {owner.usageMap});
 }
 
 Status TransactionIndexStore::freeIndexPage(const index::IndexPageOwner& owner, uint32_t page) {
-  auto map = allocator_.map(mine(owner.usageMap));
+  auto map = allocator_.map(owner.usageMap);
   if (!map) return map.status();
   (*map)->remove(page);
   MDB_TRY(allocator_.markFree(page));

@@ -201,15 +201,37 @@ Status GlobalUsageMap::store(PageTransaction& pages) {
   uint32_t maxPage = used_.empty() ? 0 : *used_.rbegin();
   uint32_t total = std::max(pages.pageCount(), maxPage + 1);
   if (total > start_ + bitmapBytes_ * 8) {
-    // Grow the row in steps of 4 bytes (32 pages), as Access does, marking the new pages free.
+    // Grow the row in steps of 4 bytes (32 pages), as Access does, marking the new pages free;
+    // but only as far as page 1 has room for it. A Jet 3 page 1 holds about 16,000 pages' worth
+    // (a 33 MB file, some 400,000 short rows), a Jet 4 one about 32,000. Pages past the row's
+    // reach stay outside the map, which reads as "in use": never handed out as free, the safe
+    // side; the file only loses the reuse of pages freed out there.
+    auto page1 = pages.read(1);
+    if (!page1) return page1.status();
+    std::vector<uint8_t> copy = **page1;
+    uint32_t room = DataPage(copy, L).roomToGrow();
     uint32_t needBytes = ((total - start_ + 31) / 32) * 4;
-    b.resize(5 + needBytes, 0xFF);
-    bitmapBytes_ = needBytes;
+    uint32_t reachBytes = (bitmapBytes_ + room) / 4 * 4;
+    needBytes = std::min(needBytes, std::max(reachBytes, bitmapBytes_));
+    if (needBytes > bitmapBytes_) {
+      b.resize(5 + needBytes, 0xFF);
+      bitmapBytes_ = needBytes;
+    }
   }
+  const uint32_t reach = start_ + bitmapBytes_ * 8;
   for (uint32_t p : used_)
-    if (p >= start_) setBit(b, 5, p - start_, false);
-  for (uint32_t p : freed_)
-    if (p >= start_ && p - start_ < bitmapBytes_ * 8) setBit(b, 5, p - start_, true);
+    if (p >= start_ && p < reach) setBit(b, 5, p - start_, false);
+  for (uint32_t p : freed_) {
+    if (p >= start_ && p < reach) {
+      setBit(b, 5, p - start_, true);
+    } else if (p < pages.pageCount()) {
+      // The map cannot say this page is free; zeroed, it holds nothing a reader could mistake
+      // for a live structure, and it stays out of use.
+      auto freed = pages.modify(p, PageRole::Data);
+      if (!freed) return freed.status();
+      std::fill((*freed)->begin(), (*freed)->end(), 0);
+    }
+  }
   used_.clear();
   freed_.clear();
   return writeMapRow(pages, RowPointer{1, 0}, b);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mdb/status.h"
 
@@ -18,6 +19,10 @@ struct NewDatabase {
   bool jet4 = true;
   uint16_t codePage = 1252;  // Jet 3 text encoding; Jet 4 records it but stores UCS-2
 };
+
+// The header page (page 0, masked) a new database gets, created now: for tools that build a
+// database image of their own (the benchmarks' large synthetic tables).
+std::vector<uint8_t> newDatabaseHeader(const NewDatabase& options);
 
 // Creates the file (refusing to overwrite an existing one).
 Status createDatabase(const std::string& path, const NewDatabase& options);

@@ -21,7 +21,7 @@
 #include "mdb/index/index_maintainer.h"
 #include "mdb/internal/table_definition.h"
 #include "mdb/write/header_facts.h"
-#include "mdb/write/journal_recovery.h"
+#include "mdb/journal_recovery.h"
 #include "mdb/write/long_value.h"
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/page_transaction.h"
@@ -101,6 +101,10 @@ class DatabaseWriter {
   void rollback();
   bool hasChanges() const { return pages_->hasChanges() || !tables_.empty(); }
   void setJournal(CommitJournal* journal) { pages_->setJournal(journal); }
+
+  // The file as this transaction sees it (its own changes included), for Database::open: the
+  // reader's fast filtered reads inside an open transaction. Valid while the writer lives.
+  std::unique_ptr<FileBackend> uncommittedView();
 
   // For the table creator and checks: the engine-level pieces of this transaction.
   PageTransaction& pages() { return *pages_; }
