@@ -13,9 +13,9 @@
 #include <sstream>
 
 #include "data/mdb_store.h"
-#include "mdb/write/database_creator.h"
-#include "mdb/write/database_writer.h"
-#include "mdb/write/table_creator.h"
+#include "mdb/database_creator.h"
+#include "mdb/database_writer.h"
+#include "mdb/table_creator.h"
 
 namespace data {
 namespace {

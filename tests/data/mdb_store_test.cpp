@@ -8,9 +8,9 @@
 
 #include "data/memory_store.h"
 #include "data/text_rules.h"
-#include "mdb/write/database_creator.h"
-#include "mdb/write/database_writer.h"
-#include "mdb/write/table_creator.h"
+#include "mdb/database_creator.h"
+#include "mdb/database_writer.h"
+#include "mdb/table_creator.h"
 
 namespace data {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "mdb/database.h"
 #include "mdb/value_equality.h"
-#include "mdb/write/database_creator.h"
-#include "mdb/write/database_writer.h"
-#include "mdb/write/table_creator.h"
+#include "mdb/database_creator.h"
+#include "mdb/database_writer.h"
+#include "mdb/table_creator.h"
 #include "support/equality_cases.h"
 #include "write_test_support.h"
 

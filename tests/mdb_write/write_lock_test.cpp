@@ -19,10 +19,10 @@
 #include "commands.h"
 #include "data/mdb_store.h"
 #include "mdb/database.h"
-#include "mdb/write/database_creator.h"
-#include "mdb/write/database_writer.h"
+#include "mdb/database_creator.h"
+#include "mdb/database_writer.h"
 #include "mdb/write/journal_format.h"
-#include "mdb/write/table_creator.h"
+#include "mdb/table_creator.h"
 #include "mdb/write/write_lock.h"
 #include "write_test_support.h"
 
