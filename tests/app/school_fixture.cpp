@@ -1,5 +1,8 @@
 #include "school_fixture.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "data/school_tables.h"
 
 namespace apptest {
@@ -30,15 +33,23 @@ std::string schoolPath(const std::string& code) { return std::string(kFolder) + 
 
 namespace {
 
+// A fixture row the in-memory store refuses would leave every test (and screenshot) on it
+// looking at the wrong school; stop loudly instead. Shared with window_shots, which has no gtest.
+void expectAppended(const mdb::Result<data::RowId>& appended) {
+  if (appended) return;
+  std::fprintf(stderr, "school fixture: row refused: %s\n", appended.status().message().c_str());
+  std::abort();
+}
+
 void fillSchool(data::MemoryStore& store, const SchoolSpec& layoutSpec) {
   data::tables::addSchoolTables(store);
-  store.append(data::tables::kSchoolSettings, {{data::tables::kAcademicYear, Value{layoutSpec.academicYear}}});
+  expectAppended(store.append(data::tables::kSchoolSettings, {{data::tables::kAcademicYear, Value{layoutSpec.academicYear}}}));
   for (const auto& e : layoutSpec.employees) {
-    store.append(data::tables::kEmployees, {{"numberh", Value{e[0]}},
-                                            {"name1", Value{e[1]}},
-                                            {"name2", Value{e[2]}},
-                                            {"name3", Value{e[3]}},
-                                            {"name4", Value{e[4]}}});
+    expectAppended(store.append(data::tables::kEmployees, {{"numberh", Value{e[0]}},
+                                                           {"name1", Value{e[1]}},
+                                                           {"name2", Value{e[2]}},
+                                                           {"name3", Value{e[3]}},
+                                                           {"name4", Value{e[4]}}}));
   }
 }
 
@@ -50,7 +61,7 @@ std::shared_ptr<data::MemoryStoreOpener> makeSchools(const std::vector<SchoolSpe
   auto registry = opener->create(registryPath());
   data::tables::addRegistryTables(*registry);
   for (const SchoolSpec& s : schools) {
-    registry->append(data::tables::kSchools, {{"mar1", Value{s.name}}, {"code", Value{s.code}}});
+    expectAppended(registry->append(data::tables::kSchools, {{"mar1", Value{s.name}}, {"code", Value{s.code}}}));
     fillSchool(*opener->create(schoolPath(s.code)), s);
   }
   if (single != nullptr) fillSchool(*opener->create(std::string(kFolder) + "/maAREF.mdb"), *single);
@@ -65,15 +76,15 @@ data::Clock fixedClock() {
 
 void addLateness(data::MemoryStore& school, const std::string& number, int serial, int day,
                  int month, int year, int kind, const std::string& reason) {
-  school.append(data::tables::kLateness,
-                {{"numberh", Value{number}},
-                 {"mosalsal", Value{double(serial)}},
-                 {"date1_d", Value{int16_t(day)}},
-                 {"date1_m", Value{int16_t(month)}},
-                 {"date1_y", Value{int16_t(year)}},
-                 {"alnow", Value{int16_t(kind)}},
-                 {"alsabab", Value{reason}},
-                 {"aamderasi", Value{std::string("1447/1448")}}});
+  expectAppended(school.append(data::tables::kLateness,
+                               {{"numberh", Value{number}},
+                                {"mosalsal", Value{double(serial)}},
+                                {"date1_d", Value{int16_t(day)}},
+                                {"date1_m", Value{int16_t(month)}},
+                                {"date1_y", Value{int16_t(year)}},
+                                {"alnow", Value{int16_t(kind)}},
+                                {"alsabab", Value{reason}},
+                                {"aamderasi", Value{std::string("1447/1448")}}}));
 }
 
 }  // namespace apptest
