@@ -242,7 +242,9 @@ TEST(WindowFonts, EveryWindowSizesInPixelsAndEveryCaptionFits) {
       EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().width())
           << control << " is cut off";
     }
-    if (std::string(name) != "Form1") EXPECT_GT(captions, 0) << name;
+    if (std::string(name) != "Form1") {
+      EXPECT_GT(captions, 0) << name;
+    }
   }
 }
 

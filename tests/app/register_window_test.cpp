@@ -291,7 +291,9 @@ TEST_F(RegisterWindowTest, TheWheelTurnsAChooserOnlyWhenItHasTheFocus) {
     box->setFocus(Qt::TabFocusReason);
     wheel(box);
     EXPECT_EQ(box->currentIndex(), 1) << "with the focus";
-    if (std::string(name) == "Combo1") EXPECT_GT(schoolOpens("2"), opens) << "a turn is a choice";
+    if (std::string(name) == "Combo1") {
+      EXPECT_GT(schoolOpens("2"), opens) << "a turn is a choice";
+    }
   }
 }
 
