@@ -1,5 +1,6 @@
 #include "mdb/internal/page_channel.h"
 
+#include <algorithm>
 #include <array>
 
 namespace mdb::internal {
@@ -69,8 +70,16 @@ Result<std::unique_ptr<PageChannel>> PageChannel::open(std::unique_ptr<FileBacke
   return std::unique_ptr<PageChannel>(new PageChannel(std::move(file), *format, static_cast<uint32_t>(pages)));
 }
 
+bool PageChannel::reachesAfterGrowth(uint64_t pagesNeeded) const {
+  auto size = file_->size();
+  if (!size) return false;
+  uint64_t pages = std::min<uint64_t>(*size / format_->pageSize, 0xFFFFFF);
+  if (pages > pageCount_) pageCount_ = static_cast<uint32_t>(pages);
+  return pagesNeeded <= pageCount_;
+}
+
 Status PageChannel::readPage(uint32_t page, std::vector<uint8_t>& out) const {
-  if (page >= pageCount_)
+  if (!isValidPage(page))
     return corrupt("page " + std::to_string(page),
                    "page number past the end of the file (" + std::to_string(pageCount_) + " pages)");
   out.resize(format_->pageSize);
@@ -80,7 +89,7 @@ Status PageChannel::readPage(uint32_t page, std::vector<uint8_t>& out) const {
 }
 
 Status PageChannel::readPages(uint32_t first, uint32_t count, std::vector<uint8_t>& out) const {
-  if (count == 0 || first >= pageCount_ || count > pageCount_ - first)
+  if (count == 0 || (uint64_t{first} + count > pageCount_ && !reachesAfterGrowth(uint64_t{first} + count)))
     return corrupt("pages " + std::to_string(first) + "+" + std::to_string(count),
                    "page range past the end of the file (" + std::to_string(pageCount_) + " pages)");
   out.resize(size_t{count} * format_->pageSize);

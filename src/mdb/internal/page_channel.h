@@ -26,7 +26,10 @@ class PageChannel {
   const std::string& fileName() const { return file_->name(); }
   FileBackend& file() { return *file_; }
 
-  bool isValidPage(uint32_t page) const { return page < pageCount_; }
+  // A page past the end as the file was at open is looked for again in the file as it is now:
+  // another program may have committed pages to it since (readers take no lock), and a page its
+  // maps now list is not damage. The count only grows.
+  bool isValidPage(uint32_t page) const { return page < pageCount_ || reachesAfterGrowth(uint64_t{page} + 1); }
 
   // Reads one page into out (resized to the page size). Page 0 comes back unmasked.
   Status readPage(uint32_t page, std::vector<uint8_t>& out) const;
@@ -49,9 +52,11 @@ class PageChannel {
   PageChannel(std::unique_ptr<FileBackend> file, const JetFormat& format, uint32_t pageCount)
       : file_(std::move(file)), format_(&format), pageCount_(pageCount) {}
 
+  bool reachesAfterGrowth(uint64_t pagesNeeded) const;
+
   std::unique_ptr<FileBackend> file_;
   const JetFormat* format_;
-  uint32_t pageCount_;
+  mutable uint32_t pageCount_;
 };
 
 }  // namespace mdb::internal

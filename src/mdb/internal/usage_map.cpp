@@ -18,6 +18,10 @@ Status addBits(const PageChannel& channel, ByteView bitmap, uint32_t firstPage, 
       uint64_t page = uint64_t{firstPage} + i * 8 + static_cast<uint64_t>(k);
       if (page >= channel.pageCount()) {
         if (allowPastEnd) continue;
+        if (channel.isValidPage(static_cast<uint32_t>(page))) {  // the file grew since it was opened
+          pages.push_back(static_cast<uint32_t>(page));
+          continue;
+        }
         return channel.corrupt(where, "usage map lists page " + std::to_string(page) + " past the end of the file (" +
                                           std::to_string(channel.pageCount()) + " pages)");
       }
