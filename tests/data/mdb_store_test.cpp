@@ -128,9 +128,16 @@ TEST(StoreNames, TablesAndFieldsAreFoundWhateverTheirCase) {
     auto w = mdb::write::DatabaseWriter::open(file);
     ASSERT_TRUE(w.isOk()) << w.status().message();
     mdb::write::TableSpec spec{"EM_Takhir", {}};
-    spec.columns.push_back({"NumberH", mdb::ColumnType::Text, 20});
-    spec.columns.push_back({"Almodah", mdb::ColumnType::Text, 50});
-    spec.columns.push_back({"DATE1_D", mdb::ColumnType::Integer});
+    auto column = [](const char* name, mdb::ColumnType type, uint16_t size) {
+      mdb::write::ColumnSpec c;
+      c.name = name;
+      c.type = type;
+      c.size = size;
+      return c;
+    };
+    spec.columns.push_back(column("NumberH", mdb::ColumnType::Text, 20));
+    spec.columns.push_back(column("Almodah", mdb::ColumnType::Text, 50));
+    spec.columns.push_back(column("DATE1_D", mdb::ColumnType::Integer, 0));
     ASSERT_TRUE(mdb::write::createTable(**w, spec).isOk());
     ASSERT_TRUE((*w)->commit().isOk());
   }
