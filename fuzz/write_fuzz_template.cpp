@@ -25,12 +25,12 @@ using namespace mdb::write;
 // listing it in the table's map page, and the definition rebuilt with the index block.
 mdb::Status addNameIndex(DatabaseWriter& w, uint32_t tdefPage) {
   PageTransaction& pages = w.pages();
-  const JetLayout& L = pages.layout();
+  const JetFormat& L = pages.layout();
   auto layout = readTableLayout(pages, tdefPage, w.facts().codePage);
   if (!layout) return layout.status();
   auto holder = pages.modify(layout->ownedMap.page, PageRole::UsageMap);
   if (!holder) return holder.status();
-  std::vector<uint8_t> emptyMap(5 + L.inlineMapBytes, 0);
+  std::vector<uint8_t> emptyMap(5 + L.inlineMapBitmapBytes, 0);
   DataPage dp(**holder, L);
   if (!dp.fits(emptyMap.size())) return mdb::Status::error(mdb::ErrorCode::Unsupported, "no room for the index map");
   RowPointer map{layout->ownedMap.page, static_cast<uint8_t>(dp.append(emptyMap))};
@@ -43,7 +43,7 @@ mdb::Status addNameIndex(DatabaseWriter& w, uint32_t tdefPage) {
   b[0] = 0x04;  // a leaf page
   b[1] = 0x01;
   put32(&b[4], tdefPage);
-  put16(&b[2], static_cast<uint16_t>(L.pageSize - (L.jet4 ? 480 : 248)));
+  put16(&b[2], static_cast<uint16_t>(L.pageSize - L.indexPage.firstEntryOffset));
 
   IndexSpec ix;
   ix.name = "name_index";

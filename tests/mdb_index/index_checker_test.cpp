@@ -57,14 +57,14 @@ struct Damage {
 IndexPage readIndexPage(SampleCopy& s, uint32_t number) {
   std::vector<uint8_t> bytes;
   EXPECT_TRUE(s.channel().readPage(number, bytes).isOk());
-  auto page = IndexPage::parse(IndexPageLayout::forFormat(s.channel().format()), number, bytes, "test");
+  auto page = IndexPage::parse(s.channel().format().indexPage, number, bytes, "test");
   EXPECT_TRUE(page.isOk());
   return *page;
 }
 
 void writeIndexPage(SampleCopy& s, const IndexPage& page) {
   std::vector<uint8_t> bytes;
-  page.serialize(IndexPageLayout::forFormat(s.channel().format()), bytes);
+  page.serialize(s.channel().format().indexPage, bytes);
   ASSERT_TRUE(s.channel().writePage(page.number, bytes).isOk());
 }
 

@@ -34,7 +34,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 // Every index of the table still sound, and holding `extra` rows' entries beyond Access's.
 void expectTreesSound(SampleCopy& s, const mdb::internal::TableDefinition& def) {
   MemoryIndexStore reader(s.channel());
-  const auto& layout = mdb::index::IndexPageLayout::forFormat(s.channel().format());
+  const auto& layout = s.channel().format().indexPage;
   for (size_t i = 0; i < def.realIndexes.size(); ++i) {
     auto walk = IndexChecker::walk(reader, layout, def.firstPage, def.realIndexes[i].rootPage, "index");
     EXPECT_TRUE(walk.problems.empty()) << walk.problems.front();
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(AccessSamples, RowRules,
 
 size_t entryCount(SampleCopy& s, const mdb::internal::TableDefinition& def, size_t realIndex) {
   MemoryIndexStore reader(s.channel());
-  auto walk = IndexChecker::walk(reader, mdb::index::IndexPageLayout::forFormat(s.channel().format()), def.firstPage,
+  auto walk = IndexChecker::walk(reader, s.channel().format().indexPage, def.firstPage,
                                  def.realIndexes.at(realIndex).rootPage, "index");
   EXPECT_TRUE(walk.problems.empty());
   return walk.entries.size();
@@ -255,7 +255,7 @@ TEST(IndexMaintainer, ArabicTextUnderGeneralLegacy) {
   expectTreesSound(s, def);
 
   MemoryIndexStore reader(s.channel());
-  const auto& layout = mdb::index::IndexPageLayout::forFormat(s.channel().format());
+  const auto& layout = s.channel().format().indexPage;
   auto walk = IndexChecker::walk(reader, layout, def.firstPage, def.realIndexes[0].rootPage, "col1");
   std::vector<Bytes> expected;
   for (size_t i = 1; i < rows.size(); i += 2) {

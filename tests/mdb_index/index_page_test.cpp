@@ -21,7 +21,7 @@ TEST(IndexPage, EveryAccessIndexPageIsWrittenBackByteForByte) {
   for (const std::string& path : mdbtest::fixtureFiles()) {
     SCOPED_TRACE(path);
     const std::vector<uint8_t> file = mdbtest::readBytes(path);
-    const IndexPageLayout& layout = file.at(0x14) == 0 ? IndexPageLayout::jet3() : IndexPageLayout::jet4();
+    const IndexPageLayout& layout = file.at(0x14) == 0 ? mdb::internal::JetFormat::jet3().indexPage : mdb::internal::JetFormat::jet4().indexPage;
     for (size_t n = 1; (n + 1) * layout.pageSize <= file.size(); ++n) {
       std::span<const uint8_t> original(file.data() + n * layout.pageSize, layout.pageSize);
       if ((original[0] != 0x03 && original[0] != 0x04) || original[1] != 0x01) continue;
@@ -60,7 +60,7 @@ TEST(IndexPage, EntriesKeepKeyThenRowOrder) {
 }
 
 TEST(IndexPage, CorruptMasksAreErrors) {
-  const IndexPageLayout& layout = IndexPageLayout::jet4();
+  const IndexPageLayout& layout = mdb::internal::JetFormat::jet4().indexPage;
   std::vector<uint8_t> page(layout.pageSize, 0);
   page[0] = 0x04;
   page[1] = 0x01;

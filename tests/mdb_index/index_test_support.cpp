@@ -74,7 +74,7 @@ const mdb::internal::TableDefinition& SampleCopy::definition(const std::string& 
 mdb::index::IndexTreeWalk walkIndex(const SampleCopy& sample, const std::string& table, size_t realIndex) {
   const auto& def = sample.definition(table);
   MemoryIndexStore store(sample.channel());
-  const auto& layout = mdb::index::IndexPageLayout::forFormat(sample.channel().format());
+  const auto& layout = sample.channel().format().indexPage;
   return mdb::index::IndexChecker::walk(store, layout, def.firstPage, def.realIndexes.at(realIndex).rootPage,
                                         table + " index " + std::to_string(realIndex));
 }

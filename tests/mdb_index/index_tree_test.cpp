@@ -38,7 +38,7 @@ std::string joined(const std::vector<std::string>& lines) {
 std::vector<std::string> checkTree(SampleCopy& s, const mdb::internal::TableDefinition& def, size_t realIndex,
                                    const Model& model, size_t* levels = nullptr) {
   MemoryIndexStore reader(s.channel());
-  const auto& layout = mdb::index::IndexPageLayout::forFormat(s.channel().format());
+  const auto& layout = s.channel().format().indexPage;
   const auto& index = def.realIndexes.at(realIndex);
   auto walk = IndexChecker::walk(reader, layout, def.firstPage, index.rootPage, "tree");
   std::vector<std::string> problems = walk.problems;
@@ -61,7 +61,7 @@ std::vector<std::string> checkTree(SampleCopy& s, const mdb::internal::TableDefi
 
 Model entriesNow(SampleCopy& s, const mdb::internal::TableDefinition& def, size_t realIndex) {
   MemoryIndexStore reader(s.channel());
-  auto walk = IndexChecker::walk(reader, mdb::index::IndexPageLayout::forFormat(s.channel().format()), def.firstPage,
+  auto walk = IndexChecker::walk(reader, s.channel().format().indexPage, def.firstPage,
                                  def.realIndexes.at(realIndex).rootPage, "tree");
   EXPECT_TRUE(walk.problems.empty()) << joined(walk.problems);
   return Model(walk.entries.begin(), walk.entries.end());
@@ -224,7 +224,7 @@ TEST(IndexTree, RandomChurnMatchesAMultimap) {
         // A lookup by key finds every row with that key, across leaf boundaries.
         const int32_t probe = static_cast<int32_t>(100000 + random() % 300);
         auto key = m->indexes()[0].keyFor(rowWith(def, "CD_AGENTE", probe));
-        mdb::index::IndexTree tree(mdb::index::IndexPageLayout::forFormat(s.channel().format()), store,
+        mdb::index::IndexTree tree(s.channel().format().indexPage, store,
                                    {def.firstPage, 0, def.realIndexes[0].usageMap}, def.realIndexes[0].rootPage,
                                    "tree");
         auto found = tree.rowsWithKey(**key, 100000);
@@ -265,7 +265,7 @@ TEST(IndexTree, AscendingKeysFillPagesAsAccessDoes) {
   EXPECT_GE(levels, 2u);
 
   // Every leaf but the last is full: the first entry of the next leaf would not have fitted.
-  const auto& layout = mdb::index::IndexPageLayout::forFormat(s.channel().format());
+  const auto& layout = s.channel().format().indexPage;
   auto walk = IndexChecker::walk(store, layout, def.firstPage, def.realIndexes[0].rootPage, "tree");
   std::vector<mdb::index::IndexPage> leaves;
   for (uint32_t page : walk.pages) {
@@ -306,7 +306,7 @@ TEST(IndexTree, DamagedTreesGiveErrors) {
     SCOPED_TRACE(damage.name);
     SampleCopy s = SampleCopy::open("V2000/compIndexTestV2000.mdb");
     const auto& def = s.definition("Table1");
-    const auto& layout = mdb::index::IndexPageLayout::forFormat(s.channel().format());
+    const auto& layout = s.channel().format().indexPage;
     MemoryIndexStore store(s.channel());
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(store.readPage(def.realIndexes[0].rootPage, bytes).isOk());

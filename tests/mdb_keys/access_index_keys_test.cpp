@@ -121,7 +121,7 @@ TEST(AccessIndexKeys, EveryStoredKeyMatchesTheEncoder) {
     const mdb::Database& db = **opened;
     const mdb::internal::PageChannel& channel = *db.state().channel;
     const bool jet3 = !channel.format().isJet4();
-    const auto& layout = mdb::index::IndexPageLayout::forFormat(channel.format());
+    const auto& layout = channel.format().indexPage;
     ChannelPages pages(channel);
     for (const mdb::TableEntry& tableEntry : db.tableEntries()) {
       const std::string& tableName = tableEntry.name;

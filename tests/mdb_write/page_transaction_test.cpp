@@ -70,7 +70,7 @@ class MaybeUnsizedBackend : public FileBackend {
 };
 
 TEST(PageTransaction, AFileOfUnknownOrNoPagesGetsNoPage) {
-  const JetLayout& L = JetLayout::forVersion(true);
+  const JetFormat& L = JetFormat::forJet4(true);
   struct Case {
     const char* name;
     size_t bytes;
@@ -98,7 +98,7 @@ TEST(PageTransaction, AFileOfUnknownOrNoPagesGetsNoPage) {
 }
 
 TEST(PageTransaction, ReadsSeeBufferedPagesAndTheFileOnlyChangesAtCommit) {
-  const JetLayout& L = JetLayout::forVersion(true);
+  const JetFormat& L = JetFormat::forJet4(true);
   MemoryFileBackend file(std::vector<uint8_t>(4 * L.pageSize, 0));
   PageTransaction tx(file, L);
   auto page = tx.modify(2, PageRole::Data);
@@ -139,7 +139,7 @@ class CountingBackend : public FileBackend {
 // what reading each page alone gives: changed and allocated pages from the transaction, the rest
 // from the file, each run of unchanged pages in one read.
 TEST(PageTransaction, RunsOfPagesReadAsEachPageAlone) {
-  const JetLayout& L = JetLayout::forVersion(true);
+  const JetFormat& L = JetFormat::forJet4(true);
   std::vector<uint8_t> bytes(10 * L.pageSize);
   for (size_t p = 0; p < 10; ++p) std::fill_n(bytes.begin() + p * L.pageSize, L.pageSize, static_cast<uint8_t>(p));
   CountingBackend file(std::move(bytes));
@@ -203,7 +203,7 @@ TEST(PageTransaction, RunsOfPagesReadAsEachPageAlone) {
 }
 
 TEST(PageTransaction, RollbackDropsEveryChangeAndPageZeroIsNeverHandedOut) {
-  const JetLayout& L = JetLayout::forVersion(false);
+  const JetFormat& L = JetFormat::forJet4(false);
   MemoryFileBackend file(std::vector<uint8_t>(3 * L.pageSize, 0));
   PageTransaction tx(file, L);
   EXPECT_EQ(tx.modify(0, PageRole::Data).status().code(), ErrorCode::Refused);
@@ -217,7 +217,7 @@ TEST(PageTransaction, RollbackDropsEveryChangeAndPageZeroIsNeverHandedOut) {
 }
 
 TEST(PageTransaction, CommitWritesRowsBeforeMapsBeforeTableDefinitions) {
-  const JetLayout& L = JetLayout::forVersion(true);
+  const JetFormat& L = JetFormat::forJet4(true);
   RecordingBackend file(std::vector<uint8_t>(10 * L.pageSize, 0), L.pageSize);
   PageTransaction tx(file, L);
   ASSERT_TRUE(tx.modify(3, PageRole::TableDefinition).isOk());
@@ -230,7 +230,7 @@ TEST(PageTransaction, CommitWritesRowsBeforeMapsBeforeTableDefinitions) {
 }
 
 TEST(PageTransaction, FailedCommitLeavesOnlyAPrefixAndTheTransactionCanStartOver) {
-  const JetLayout& L = JetLayout::forVersion(true);
+  const JetFormat& L = JetFormat::forJet4(true);
   RecordingBackend file(std::vector<uint8_t>(6 * L.pageSize, 0), L.pageSize, /*failAfter=*/1);
   PageTransaction tx(file, L);
   (**tx.modify(2, PageRole::TableDefinition))[50] = 2;

@@ -33,7 +33,7 @@ TableLayout varTextTable(int columns, bool jet4) {
 }
 
 TEST(RowCodec, Jet3JumpTableMarksTheFirstOffsetPast256) {
-  const JetLayout& L = JetLayout::forVersion(false);
+  const JetFormat& L = JetFormat::forJet4(false);
   TableLayout t = varTextTable(3, false);
   RawRow row(3);
   row[0] = RawField{false, std::vector<uint8_t>(300, 0x41)};
@@ -58,7 +58,7 @@ class RowCodecRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(RowCodecRoundTrip, DecodesWhatItEncoded) {
   const RoundTrip& c = GetParam();
-  const JetLayout& L = JetLayout::forVersion(c.jet4);
+  const JetFormat& L = JetFormat::forJet4(c.jet4);
   TableLayout t = varTextTable(static_cast<int>(c.sizes.size()), c.jet4);
   RawRow row(c.sizes.size());
   for (size_t i = 0; i < c.sizes.size(); ++i) {
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{true, {5, 6}, 900}, RoundTrip{true, {-1}, 0}));
 
 TEST(RowCodec, RowsWrittenBeforeAColumnWasAddedReadThatColumnAsNull) {
-  const JetLayout& L = JetLayout::forVersion(true);
+  const JetFormat& L = JetFormat::forJet4(true);
   TableLayout older = varTextTable(2, true);
   RawRow row(2);
   row[0] = RawField{false, {1, 2, 3}};
@@ -106,7 +106,7 @@ TEST(RowCodec, RowsWrittenBeforeAColumnWasAddedReadThatColumnAsNull) {
 }
 
 TEST(RowCodec, TooLongRowIsRefused) {
-  const JetLayout& L = JetLayout::forVersion(false);
+  const JetFormat& L = JetFormat::forJet4(false);
   TableLayout t = varTextTable(10, false);
   RawRow row(10);
   for (auto& f : row) f = RawField{false, std::vector<uint8_t>(255, 1)};
@@ -125,7 +125,7 @@ TEST(RowCodec, AccessRowsReEncodeByteForByte) {
       MemoryFileBackend file(testing::fileBytes(entry.path().string()), entry.path().filename().string(), false);
       auto facts = readHeaderFacts(file);
       ASSERT_TRUE(facts.isOk()) << entry.path();
-      const JetLayout& L = JetLayout::forVersion(facts->jet4);
+      const JetFormat& L = JetFormat::forJet4(facts->jet4);
       PageTransaction pages(file, L);
       PageAllocator allocator(pages);
       auto catalog = readCatalog(pages, allocator, ValueCodec::forDatabase(facts->jet4, facts->codePage));
@@ -139,7 +139,7 @@ TEST(RowCodec, AccessRowsReEncodeByteForByte) {
           auto raw = decodeRow(L, *t, b);
           EXPECT_TRUE(raw.isOk()) << entry.path() << " " << e.name;
           if (!raw) return false;
-          uint32_t count = L.jet4 ? get16(b.data()) : b[0];
+          uint32_t count = L.isJet4() ? get16(b.data()) : b[0];
           if (count != t->maxColumns) return true;  // written before a column was added
           // A deleted column's bytes stay in Access's rows; ours leave its slot empty.
           if (t->columns.size() != t->maxColumns) return true;
@@ -148,7 +148,7 @@ TEST(RowCodec, AccessRowsReEncodeByteForByte) {
           if (again) {
             // Access leaves whatever was there in the fixed bytes of a null column; those bytes
             // carry no meaning, so they are taken over before comparing.
-            size_t countSize = L.jet4 ? 2 : 1;
+            size_t countSize = L.isJet4() ? 2 : 1;
             for (size_t i = 0; i < t->columns.size(); ++i) {
               const ColumnLayout& col = t->columns[i];
               if (!col.isFixed() || col.isBoolean() || !(*raw)[i].isNull) continue;

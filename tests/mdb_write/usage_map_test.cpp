@@ -13,12 +13,12 @@ namespace {
 
 // A file image: page 1 holds the global map (pages 0-3 used, the rest of its window free),
 // page 2 holds one empty inline table map. Jet 4 unless told.
-std::vector<uint8_t> smallFile(uint32_t pages, const JetLayout& L = JetLayout::forVersion(true)) {
+std::vector<uint8_t> smallFile(uint32_t pages, const JetFormat& L = JetFormat::forJet4(true)) {
   std::vector<uint8_t> file(pages * L.pageSize, 0);
   std::vector<uint8_t> p1(L.pageSize), p2(L.pageSize);
   DataPage::initialise(p1, L, 1);
   DataPage::initialise(p2, L, 0);
-  const size_t mapRow = 5 + L.inlineMapBytes;
+  const size_t mapRow = 5 + L.inlineMapBitmapBytes;
   std::vector<uint8_t> global(mapRow, 0xFF);
   global[0] = 0;
   put32(&global[1], 0);
@@ -32,7 +32,7 @@ std::vector<uint8_t> smallFile(uint32_t pages, const JetLayout& L = JetLayout::f
 }
 
 std::set<uint32_t> reload(MemoryFileBackend& file, RowPointer where) {
-  PageTransaction tx(file, JetLayout::forVersion(true));
+  PageTransaction tx(file, JetFormat::forJet4(true));
   auto m = UsageMap::load(tx, where);
   EXPECT_TRUE(m.isOk()) << m.status().message();
   return m ? m->pages() : std::set<uint32_t>{};
@@ -40,7 +40,7 @@ std::set<uint32_t> reload(MemoryFileBackend& file, RowPointer where) {
 
 TEST(UsageMap, InlineWindowMovesToHoldItsPagesThenTurnsIntoAReferenceMap) {
   MemoryFileBackend file(smallFile(4));
-  const JetLayout& L = JetLayout::forVersion(true);
+  const JetFormat& L = JetFormat::forJet4(true);
   RowPointer where{2, 0};
   {
     PageTransaction tx(file, L);
@@ -81,7 +81,7 @@ TEST(UsageMap, InlineWindowMovesToHoldItsPagesThenTurnsIntoAReferenceMap) {
 }
 
 TEST(UsageMap, GlobalMapGrowsWithTheFileAndMarksNewPagesUsed) {
-  const JetLayout& L = JetLayout::forVersion(true);
+  const JetFormat& L = JetFormat::forJet4(true);
   MemoryFileBackend file(smallFile(510));
   PageTransaction tx(file, L);
   PageAllocator alloc(tx);
@@ -118,7 +118,7 @@ TEST(UsageMap, GlobalMapGrowsWithTheFileAndMarksNewPagesUsed) {
 // as in use), instead of refusing the commit because the row no longer fits on page 1. A page
 // given up out there cannot be marked free, so it is zeroed.
 TEST(UsageMap, Jet3GlobalMapStopsAtPageOneAndPagesPastItStayInUse) {
-  const JetLayout& L = JetLayout::forVersion(false);
+  const JetFormat& L = JetFormat::forJet4(false);
   MemoryFileBackend file(smallFile(4, L));
   const uint32_t grown = 16000;  // more pages than a Jet 3 page 1 can map
   uint32_t lastPage = 0;
@@ -151,7 +151,7 @@ TEST(UsageMap, Jet3GlobalMapStopsAtPageOneAndPagesPastItStayInUse) {
   for (uint32_t p = 0; p < reach; ++p) ASSERT_FALSE((bits[p / 8] >> (p % 8)) & 1) << "page " << p << " is in use";
   auto ext1 = dp.extent(1);
   ASSERT_TRUE(ext1.isOk());
-  EXPECT_EQ(ext1->second - ext1->first, 5u + L.inlineMapBytes) << "the second map on page 1 is intact";
+  EXPECT_EQ(ext1->second - ext1->first, 5u + L.inlineMapBitmapBytes) << "the second map on page 1 is intact";
   const auto& freed = **check.read(lastPage);
   EXPECT_TRUE(std::all_of(freed.begin(), freed.end(), [](uint8_t b) { return b == 0; }));
 }

@@ -264,7 +264,7 @@ Result<IndexCheckReport> IndexChecker::checkTable(const Table& table) {
   const internal::PageChannel& channel = *state.database->channel;
   const internal::TableDefinition& definition = state.definition;
   const bool jet4 = channel.format().isJet4();
-  const IndexPageLayout& layout = IndexPageLayout::forFormat(channel.format());
+  const IndexPageLayout& layout = channel.format().indexPage;
   const std::string where = "file " + channel.fileName() + ", table " + state.entry.name;
 
   IndexCheckReport report;

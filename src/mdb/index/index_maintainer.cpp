@@ -22,7 +22,7 @@ Result<IndexMaintainer> IndexMaintainer::open(const internal::JetFormat& format,
                                               const internal::TableDefinition& table, IndexPageStore& store,
                                               const std::string& fileName) {
   IndexMaintainer m;
-  m.layout_ = &IndexPageLayout::forFormat(format);
+  m.layout_ = &format.indexPage;
   m.store_ = &store;
   m.definitionPage_ = table.firstPage;
   m.where_ = "file " + fileName + ", table " + table.name;

@@ -3,48 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mdb/internal/little_endian.h"
+
 namespace mdb::index {
 
 namespace {
-
-IndexPageLayout makeJet3() {
-  IndexPageLayout l;
-  l.pageSize = 2048;
-  l.prevOffset = 8;
-  l.nextOffset = 12;
-  l.tailOffset = 16;
-  l.prefixOffset = 20;
-  l.prefixSize = 1;  // Access sets byte 21 (the node marker) to 1: a 16-bit read would give 256
-  l.nodeMarkerOffset = 21;
-  l.maskOffset = 22;
-  l.maskBytes = 226;
-  l.firstEntryOffset = 248;
-  return l;
-}
-
-IndexPageLayout makeJet4() {
-  IndexPageLayout l;
-  l.pageSize = 4096;
-  l.unknownOffset = 8;
-  l.prevOffset = 12;
-  l.nextOffset = 16;
-  l.tailOffset = 20;
-  l.prefixOffset = 24;
-  l.prefixSize = 2;
-  l.nodeMarkerOffset = 26;
-  l.maskOffset = 27;
-  l.maskBytes = 453;
-  l.firstEntryOffset = 480;
-  return l;
-}
-
-uint32_t le32(std::span<const uint8_t> p, size_t at) {
-  return uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24;
-}
-
-void putLe32(std::vector<uint8_t>& p, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 size_t commonPrefix(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   const size_t n = std::min(a.size(), b.size());
@@ -54,20 +17,6 @@ size_t commonPrefix(std::span<const uint8_t> a, std::span<const uint8_t> b) {
 }
 
 }  // namespace
-
-const IndexPageLayout& IndexPageLayout::jet3() {
-  static const IndexPageLayout layout = makeJet3();
-  return layout;
-}
-
-const IndexPageLayout& IndexPageLayout::jet4() {
-  static const IndexPageLayout layout = makeJet4();
-  return layout;
-}
-
-const IndexPageLayout& IndexPageLayout::forFormat(const internal::JetFormat& format) {
-  return format.isJet4() ? jet4() : jet3();
-}
 
 void appendRowPointer(uint32_t page, uint8_t row, Bytes& out) {
   out.push_back(static_cast<uint8_t>(page >> 16));
@@ -173,11 +122,11 @@ Result<IndexPage> IndexPage::parse(const IndexPageLayout& layout, uint32_t numbe
   IndexPage page;
   page.number = number;
   page.leaf = p[0] == internal::kPageIndexLeaf;
-  page.owner = le32(p, layout.ownerOffset);
-  if (layout.unknownOffset) page.unknownWord = le32(p, layout.unknownOffset);
-  page.prev = le32(p, layout.prevOffset);
-  page.next = le32(p, layout.nextOffset);
-  page.tail = le32(p, layout.tailOffset);
+  page.owner = internal::get32(p.data() + layout.ownerOffset);
+  if (layout.unknownOffset) page.unknownWord = internal::get32(p.data() + layout.unknownOffset);
+  page.prev = internal::get32(p.data() + layout.prevOffset);
+  page.next = internal::get32(p.data() + layout.nextOffset);
+  page.tail = internal::get32(p.data() + layout.tailOffset);
   const size_t prefix = layout.prefixSize == 1 ? p[layout.prefixOffset]
                                                : size_t(p[layout.prefixOffset] | p[layout.prefixOffset + 1] << 8);
   const size_t usable = layout.usableBytes();
@@ -212,11 +161,11 @@ void IndexPage::serialize(const IndexPageLayout& layout, std::vector<uint8_t>& o
   const size_t free = stored <= layout.usableBytes() ? layout.usableBytes() - stored : 0;
   out[layout.freeSpaceOffset] = static_cast<uint8_t>(free);
   out[layout.freeSpaceOffset + 1] = static_cast<uint8_t>(free >> 8);
-  putLe32(out, layout.ownerOffset, owner);
-  if (layout.unknownOffset) putLe32(out, layout.unknownOffset, unknownWord);
-  putLe32(out, layout.prevOffset, prev);
-  putLe32(out, layout.nextOffset, next);
-  putLe32(out, layout.tailOffset, leaf ? 0 : tail);
+  internal::put32(out.data() + layout.ownerOffset, owner);
+  if (layout.unknownOffset) internal::put32(out.data() + layout.unknownOffset, unknownWord);
+  internal::put32(out.data() + layout.prevOffset, prev);
+  internal::put32(out.data() + layout.nextOffset, next);
+  internal::put32(out.data() + layout.tailOffset, leaf ? 0 : tail);
   out[layout.prefixOffset] = static_cast<uint8_t>(prefix);
   if (layout.prefixSize == 2) out[layout.prefixOffset + 1] = static_cast<uint8_t>(prefix >> 8);
   out[layout.nodeMarkerOffset] = leaf ? 0 : 1;

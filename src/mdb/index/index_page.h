@@ -14,30 +14,7 @@
 
 namespace mdb::index {
 
-// Where the fields of an index page sit, per Jet version.
-struct IndexPageLayout {
-  uint32_t pageSize = 0;
-  size_t freeSpaceOffset = 2;
-  size_t ownerOffset = 4;
-  size_t unknownOffset = 0;  // Jet 4 only: a dword Access leaves 0; kept as found
-  size_t prevOffset = 0;
-  size_t nextOffset = 0;
-  size_t tailOffset = 0;
-  size_t prefixOffset = 0;
-  size_t prefixSize = 0;  // Jet 3 keeps the prefix length in one byte, Jet 4 in two
-  size_t nodeMarkerOffset = 0;
-  size_t maskOffset = 0;
-  size_t maskBytes = 0;
-  size_t firstEntryOffset = 0;
-
-  // Entry bytes a page can hold: 1800 (Jet 3) / 3616 (Jet 4).
-  size_t usableBytes() const { return pageSize - firstEntryOffset; }
-  size_t maxPrefix() const { return prefixSize == 1 ? 0xFF : 0xFFFF; }
-
-  static const IndexPageLayout& jet3();
-  static const IndexPageLayout& jet4();
-  static const IndexPageLayout& forFormat(const internal::JetFormat& format);
-};
+using internal::IndexPageLayout;
 
 // An entry is the key, then the data row it names (3-byte page big-endian, row byte); a node
 // entry adds its child page (4 bytes big-endian). "Leaf form" means key + row pointer: what a

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "mdb/internal/little_endian.h"
 #include "mdb/internal/row_pointer.h"
 
 namespace mdb::internal {
@@ -40,7 +41,7 @@ class ByteView {
   }
   std::optional<uint32_t> u24(size_t offset) const {
     if (!fits(offset, 3)) return std::nullopt;
-    return uint32_t(bytes_[offset]) | uint32_t(bytes_[offset + 1]) << 8 | uint32_t(bytes_[offset + 2]) << 16;
+    return get24(bytes_.data() + offset);
   }
   std::optional<uint32_t> u32(size_t offset) const {
     if (!fits(offset, 4)) return std::nullopt;
@@ -52,16 +53,9 @@ class ByteView {
   }
 
   uint8_t u8Unchecked(size_t offset) const { return bytes_[offset]; }
-  uint16_t u16Unchecked(size_t offset) const {
-    return static_cast<uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
-  }
-  uint32_t u32Unchecked(size_t offset) const {
-    return uint32_t(bytes_[offset]) | uint32_t(bytes_[offset + 1]) << 8 | uint32_t(bytes_[offset + 2]) << 16 |
-           uint32_t(bytes_[offset + 3]) << 24;
-  }
-  uint64_t u64Unchecked(size_t offset) const {
-    return uint64_t(u32Unchecked(offset)) | uint64_t(u32Unchecked(offset + 4)) << 32;
-  }
+  uint16_t u16Unchecked(size_t offset) const { return get16(bytes_.data() + offset); }
+  uint32_t u32Unchecked(size_t offset) const { return get32(bytes_.data() + offset); }
+  uint64_t u64Unchecked(size_t offset) const { return get64(bytes_.data() + offset); }
 
  private:
   std::span<const uint8_t> bytes_;

@@ -11,6 +11,27 @@
 namespace mdb {
 namespace internal {
 
+// Where the fields of an index page (type 0x03 node, 0x04 leaf) sit.
+struct IndexPageLayout {
+  uint32_t pageSize = 0;
+  size_t freeSpaceOffset = 2;
+  size_t ownerOffset = 4;
+  size_t unknownOffset = 0;  // Jet 4 only: a dword Access leaves 0; kept as found
+  size_t prevOffset = 0;
+  size_t nextOffset = 0;
+  size_t tailOffset = 0;
+  size_t prefixOffset = 0;
+  size_t prefixSize = 0;  // Jet 3 keeps the prefix length in one byte, Jet 4 in two
+  size_t nodeMarkerOffset = 0;
+  size_t maskOffset = 0;
+  size_t maskBytes = 0;
+  size_t firstEntryOffset = 0;
+
+  // Entry bytes a page can hold: 1800 (Jet 3) / 3616 (Jet 4).
+  size_t usableBytes() const { return pageSize - firstEntryOffset; }
+  size_t maxPrefix() const { return prefixSize == 1 ? 0xFF : 0xFFFF; }
+};
+
 struct JetFormat {
   JetVersion version;
   const char* name;
@@ -31,7 +52,8 @@ struct JetFormat {
   size_t dataPageFreeSpaceOffset;
   size_t dataPageOwnerOffset;
   size_t dataPageRowCountOffset;
-  size_t dataPageRowTableOffset;
+  size_t dataPageRowTableOffset;  // also the data page header size
+  size_t maxRowsPerPage;           // row numbers are one byte; Access stops at 255
 
   // Table definition: page header and fixed block, offsets into the joined definition stream.
   size_t tdefNextPageOffset;
@@ -54,6 +76,7 @@ struct JetFormat {
   size_t columnDescriptorSize;
   size_t colTypeOffset;
   size_t colNumberOffset;
+  size_t colNumberAgainOffset;  // the column number written a second time
   size_t colVarIndexOffset;
   size_t colSortOrderOffset;
   size_t colSortVersionOffset;  // Jet 4 only (0 when absent)
@@ -83,20 +106,26 @@ struct JetFormat {
   // Rows.
   size_t rowColumnCountSize;  // also the size of var offsets, EOD and var count
   size_t maxRowSize;
+  size_t maxLongValueRowSize;  // a long-value row alone on its page
 
   // Usage maps.
   size_t inlineMapBitmapBytes;   // bitmap bytes of an inline map row as Access writes it
   size_t referenceMapPageBits;   // pages covered by one type-0x05 bitmap page
   size_t referenceMapPageHeader; // bytes before the bitmap on a type-0x05 page
+  size_t referenceMapPointers;   // map-page pointers in a reference map row as Access writes it
 
   // Index pages.
-  size_t indexPageFirstEntryOffset;
+  IndexPageLayout indexPage;
 
   static const JetFormat& jet3();
   static const JetFormat& jet4();
   static const JetFormat* forVersionByte(uint8_t versionByte);
 
+  static const JetFormat& forJet4(bool isJet4) { return isJet4 ? JetFormat::jet4() : JetFormat::jet3(); }
+
   bool isJet4() const { return version == JetVersion::Jet4; }
+  // Free bytes on a data page with no rows.
+  uint32_t emptyPageFree() const { return static_cast<uint32_t>(pageSize - dataPageRowTableOffset); }
 };
 
 // Page types (byte 0 of every page).

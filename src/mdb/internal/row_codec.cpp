@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "mdb/internal/little_endian.h"
+
 namespace mdb::internal {
 
 bool RowCodec::crack(bool jet4, uint16_t tableVarColumns, ByteView row, const char*& problem) {
@@ -156,11 +158,6 @@ namespace {
 Status tooLong(size_t size, size_t limit) {
   return Status::error(ErrorCode::InvalidArgument, "the row would take " + std::to_string(size) +
                                                        " bytes; a row holds at most " + std::to_string(limit));
-}
-
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
 }
 
 // Jet 3 rows of 256 bytes or more carry a jump table: entry k is the first offset-table index

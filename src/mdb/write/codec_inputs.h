@@ -6,7 +6,7 @@
 
 #include "mdb/internal/row_codec.h"
 #include "mdb/internal/value_codec.h"
-#include "mdb/write/jet_layout.h"
+#include "mdb/write/format.h"
 #include "mdb/write/table_layout.h"
 
 namespace mdb::write {
@@ -26,8 +26,8 @@ inline internal::RowColumn rowColumnOf(const ColumnLayout& c) {
   return internal::RowColumn{c.number, c.varIndex, c.fixedOffset, c.length, c.isFixed(), c.isBoolean()};
 }
 
-inline internal::RowShape rowShapeOf(const JetLayout& layout, const TableLayout& table) {
-  return internal::RowShape{layout.jet4, layout.maxRowSize, table.maxColumns, table.varColumns,
+inline internal::RowShape rowShapeOf(const JetFormat& layout, const TableLayout& table) {
+  return internal::RowShape{layout.isJet4(), static_cast<uint32_t>(layout.maxRowSize), table.maxColumns, table.varColumns,
                             table.fixedAreaSize()};
 }
 
@@ -49,11 +49,11 @@ inline Result<Value> decodeValue(const ValueCodec& codec, const ColumnLayout& c,
 }
 
 // A table's rows to and from their fields, indexed like table.columns.
-inline Result<std::vector<uint8_t>> encodeRow(const JetLayout& layout, const TableLayout& table, const RawRow& row,
+inline Result<std::vector<uint8_t>> encodeRow(const JetFormat& layout, const TableLayout& table, const RawRow& row,
                                               size_t padTo = 0) {
   return internal::RowCodec::encode(rowShapeOf(layout, table), rowColumnsOf(table), row, padTo);
 }
-inline Result<RawRow> decodeRow(const JetLayout& layout, const TableLayout& table, std::span<const uint8_t> row) {
+inline Result<RawRow> decodeRow(const JetFormat& layout, const TableLayout& table, std::span<const uint8_t> row) {
   return internal::RowCodec::decode(rowShapeOf(layout, table), rowColumnsOf(table), row);
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "mdb/status.h"
-#include "mdb/write/jet_layout.h"
+#include "mdb/write/format.h"
 
 namespace mdb::write {
 
@@ -20,15 +20,15 @@ constexpr uint32_t kLongValueOwner = 0x4C41564C;  // "LVAL"
 
 class DataPage {
  public:
-  DataPage(std::vector<uint8_t>& bytes, const JetLayout& layout) : p_(bytes), L_(layout) {}
+  DataPage(std::vector<uint8_t>& bytes, const JetFormat& layout) : p_(bytes), L_(layout) {}
 
   // A fresh page owned by the table whose definition is at ownerPage (or kLongValueOwner).
-  static void initialise(std::vector<uint8_t>& bytes, const JetLayout& layout, uint32_t owner);
+  static void initialise(std::vector<uint8_t>& bytes, const JetFormat& layout, uint32_t owner);
 
-  uint16_t rowCount() const { return get16(&p_[L_.dataRowCountOffset]); }
+  uint16_t rowCount() const { return get16(&p_[L_.dataPageRowCountOffset]); }
   uint16_t freeSpace() const { return get16(&p_[2]); }
   uint32_t owner() const { return get32(&p_[4]); }
-  uint16_t entry(uint16_t row) const { return get16(&p_[L_.dataHeaderSize + 2u * row]); }
+  uint16_t entry(uint16_t row) const { return get16(&p_[L_.dataPageRowTableOffset + 2u * row]); }
   void setFlags(uint16_t row, uint16_t flags);
 
   // [start, end) of a row's bytes, checked against the page; error on a broken offset table.
@@ -50,7 +50,7 @@ class DataPage {
  private:
   uint32_t lowestStart() const;
   std::vector<uint8_t>& p_;
-  const JetLayout& L_;
+  const JetFormat& L_;
 };
 
 }  // namespace mdb::write

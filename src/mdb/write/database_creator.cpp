@@ -112,44 +112,43 @@ double nowAsAccessDate() {
   return seconds / 86400.0 + 25569.0;
 }
 
-std::vector<uint8_t> headerPage(const JetLayout& L, const NewDatabase& o, double created) {
+std::vector<uint8_t> headerPage(const JetFormat& L, const NewDatabase& o, double created) {
   std::vector<uint8_t> p(L.pageSize, 0);
   p[1] = 0x01;
   std::memcpy(&p[4], "Standard Jet DB", 15);
-  p[0x14] = L.jet4 ? 1 : 0;
+  p[L.headerVersionOffset] = L.isJet4() ? 1 : 0;
   // Constants every Access-made header carries; the dwords at 0x20 name the system TDEF pages.
   p[0x19] = 1;
   p[0x1C] = 1;
   p[0x1D] = 1;
   for (uint32_t i = 0; i < 4; ++i) put32(&p[0x20 + 4 * i], 2 + i);
-  put16(&p[0x3C], o.codePage);
-  if (L.jet4) {
+  put16(&p[L.headerCodePageOffset], o.codePage);
+  if (L.isJet4()) {
     // No password: the password area holds only the mask derived from the creation date.
     uint8_t mask[4];
     put32(mask, static_cast<uint32_t>(static_cast<int32_t>(created)));
-    for (int i = 0; i < 40; ++i) p[0x42 + i] = mask[i % 4];
-    put16(&p[0x6E], 1033);  // General sort order, version 0 ("General - legacy")
-    std::memcpy(&p[0x72], &created, 8);
+    for (size_t i = 0; i < L.headerPasswordLength; ++i) p[L.headerPasswordOffset + i] = mask[i % 4];
+    put16(&p[L.headerSortOrderOffset], 1033);  // General sort order, version 0 ("General - legacy")
+    std::memcpy(&p[L.headerCreationDateOffset], &created, 8);
     const uint8_t version[8] = {0x54, 0x06, 0x00, 0x00, '4', '.', '0', 0};
     std::memcpy(&p[0x98], version, 8);
   } else {
     put16(&p[0x38], 1);
-    put16(&p[0x3A], 1033);
+    put16(&p[L.headerSortOrderOffset], 1033);
   }
   const auto& m = headerMask();
-  size_t masked = L.jet4 ? 128 : 126;
-  for (size_t i = 0; i < masked; ++i) p[0x18 + i] ^= m[i];
+  for (size_t i = 0; i < L.headerMaskLength; ++i) p[L.headerMaskStart + i] ^= m[i];
   return p;
 }
 
 }  // namespace
 
 std::vector<uint8_t> newDatabaseHeader(const NewDatabase& options) {
-  return headerPage(JetLayout::forVersion(options.jet4), options, nowAsAccessDate());
+  return headerPage(JetFormat::forJet4(options.jet4), options, nowAsAccessDate());
 }
 
 Status createDatabase(const std::string& path, const NewDatabase& o) {
-  const JetLayout& L = JetLayout::forVersion(o.jet4);
+  const JetFormat& L = JetFormat::forJet4(o.jet4);
   if (!o.jet4) {
     auto probe = internal::encodeCodePage("MSysObjects", o.codePage);
     if (!probe) return Status::error(ErrorCode::InvalidArgument, path + ": " + probe.status().message());
@@ -164,7 +163,7 @@ Status createDatabase(const std::string& path, const NewDatabase& o) {
 
   // Page 1: the global map (a set bit = a free page), then the second map Access keeps empty.
   DataPage::initialise(pages[1], L, 1);
-  std::vector<uint8_t> emptyMap(5 + L.inlineMapBytes, 0);
+  std::vector<uint8_t> emptyMap(5 + L.inlineMapBitmapBytes, 0);
   // Map rows go on holder pages, a new one when the current is full (Jet 3 pages hold 15).
   uint32_t holder = 0;
   auto newMapRow = [&](const std::vector<uint32_t>& listed) {
@@ -229,7 +228,7 @@ Status createDatabase(const std::string& path, const NewDatabase& o) {
       leaf[0] = 0x04;
       leaf[1] = 0x01;
       put32(&leaf[4], st.tdefPage);
-      put16(&leaf[2], static_cast<uint16_t>(L.pageSize - (o.jet4 ? 480 : 248)));
+      put16(&leaf[2], static_cast<uint16_t>(L.pageSize - L.indexPage.firstEntryOffset));
       pages[ix.rootPage] = std::move(leaf);
       indexes.push_back(std::move(ix));
     }
@@ -239,7 +238,7 @@ Status createDatabase(const std::string& path, const NewDatabase& o) {
   }
   // Every page so far is in use; the map covers 8 × its bytes, and marks the rest free.
   std::vector<uint8_t> global = emptyMap;
-  for (uint32_t p = static_cast<uint32_t>(pages.size()); p < L.inlineMapBytes * 8; ++p)
+  for (uint32_t p = static_cast<uint32_t>(pages.size()); p < L.inlineMapBitmapBytes * 8; ++p)
     global[5 + p / 8] |= static_cast<uint8_t>(1u << (p % 8));
   DataPage pageOne(pages[1], L);
   pageOne.append(global);

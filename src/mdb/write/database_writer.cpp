@@ -54,7 +54,7 @@ std::optional<Value> parseLiteralDefault(const std::string& raw, const ColumnLay
 DatabaseWriter::DatabaseWriter(std::unique_ptr<FileBackend> owned, FileBackend& file, std::unique_ptr<WriteLock> lock,
                                HeaderFacts facts)
     : ownedFile_(std::move(owned)), file_(&file), lock_(std::move(lock)), facts_(facts) {
-  pages_ = std::make_unique<PageTransaction>(*file_, JetLayout::forVersion(facts_.jet4));
+  pages_ = std::make_unique<PageTransaction>(*file_, JetFormat::forJet4(facts_.jet4));
   allocator_ = std::make_unique<PageAllocator>(*pages_);
   longValues_ = std::make_unique<LongValueWriter>(*pages_, *allocator_);
   indexStore_ = std::make_unique<TransactionIndexStore>(*pages_, *allocator_);
@@ -259,7 +259,7 @@ Result<std::vector<uint8_t>> DatabaseWriter::encodeField(TableState& t, size_t i
 }
 
 Result<RowPointer> DatabaseWriter::placeRow(TableState& t, const std::vector<uint8_t>& row, uint16_t extraFlags) {
-  const JetLayout& L = pages_->layout();
+  const JetFormat& L = pages_->layout();
   auto owned = allocator_->map(t.layout.ownedMap);
   if (!owned) return owned.status();
   auto free = allocator_->map(t.layout.freeMap);
@@ -414,7 +414,7 @@ Result<std::vector<std::pair<size_t, Value>>> resolve(const std::string& file, c
 
 Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<const uint8_t> old,
                                const std::vector<std::pair<size_t, Value>>& set) {
-  const JetLayout& L = pages_->layout();
+  const JetFormat& L = pages_->layout();
   auto raw = decodeRow(L, t.layout, old);
   if (!raw) return raw.status();
   for (const auto& [i, v] : set) {

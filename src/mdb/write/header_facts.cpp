@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "mdb/write/jet_layout.h"
+#include "mdb/write/format.h"
 
 namespace mdb::write {
 
@@ -42,19 +42,19 @@ Result<HeaderFacts> readHeaderFacts(FileBackend& file) {
     return Status::error(ErrorCode::Unsupported, file.name() + ": format version " + std::to_string(version) +
                                                      " is not Jet 3 or Jet 4");
   facts.jet4 = version == 1;
+  const JetFormat& format = JetFormat::forJet4(facts.jet4);
   const auto& mask = headerMask();
-  size_t masked = facts.jet4 ? 128 : 126;
-  for (size_t i = 0; i < masked; ++i) page[0x18 + i] ^= mask[i];
-  facts.codePage = get16(&page[0x3C]);
-  if (get32(&page[0x3E]) != 0)
+  for (size_t i = 0; i < format.headerMaskLength; ++i) page[format.headerMaskStart + i] ^= mask[i];
+  facts.codePage = get16(&page[format.headerCodePageOffset]);
+  if (get32(&page[format.headerEncryptionKeyOffset]) != 0)
     return Status::error(ErrorCode::Unsupported, file.name() + ": the database is encrypted");
   if (facts.jet4) {
-    facts.sortOrder = get16(&page[0x6E]);
+    facts.sortOrder = get16(&page[format.headerSortOrderOffset]);
     facts.sortVersion = page[0x71];
   } else {
-    facts.sortOrder = get16(&page[0x3A]);
+    facts.sortOrder = get16(&page[format.headerSortOrderOffset]);
   }
-  if (*size % (facts.jet4 ? 4096 : 2048) != 0)
+  if (*size % format.pageSize != 0)
     return Status::error(ErrorCode::Corrupt, file.name() + ": size is not a whole number of pages");
   return facts;
 }

@@ -4,9 +4,16 @@
 #include <array>
 #include <cstring>
 
+#include "mdb/internal/little_endian.h"
+
 namespace mdb::write {
 
 namespace {
+
+using internal::get32;
+using internal::get64;
+using internal::put32;
+using internal::put64;
 
 constexpr char kMagic[8] = {'J', 'E', 'T', 'R', 'B', 'J', '0', '1'};
 constexpr uint32_t kVersion = 2;
@@ -23,23 +30,6 @@ const std::array<uint32_t, 256>& crcTable() {
     return t;
   }();
   return table;
-}
-
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void put64(uint8_t* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t get32(const uint8_t* p) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-uint64_t get64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "mdb/write/jet_layout.h"
+#include "mdb/write/format.h"
 #include "mdb/write/journal_format.h"
 #include "mdb/write/write_lock.h"
 
@@ -114,7 +114,7 @@ Result<RecoveryOutcome> JournalRecovery::apply(FileSystem& files, const std::str
     return refusedFor(dbName, journalPath, "cannot be matched to the file: " + st.message());
   if (start[0] != 0 || std::string(reinterpret_cast<const char*>(start + 4), 15) != "Standard Jet DB" || start[0x14] > 1)
     return refusedFor(dbName, journalPath, "does not match the file (it is not a Jet 3 or Jet 4 database)");
-  const uint32_t pageSize = JetLayout::forVersion(start[0x14] == 1).pageSize;
+  const uint32_t pageSize = JetFormat::forJet4(start[0x14] == 1).pageSize;
   if (header.pageSize != pageSize)
     return refusedFor(dbName, journalPath, "does not match the file (page size " + std::to_string(header.pageSize) +
                                                ", the file's is " + std::to_string(pageSize) + ")");

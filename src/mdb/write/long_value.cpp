@@ -9,7 +9,7 @@ namespace mdb::write {
 
 Result<RowPointer> LongValueWriter::writeRow(const TableLayout& table, const ColumnLayout& column,
                                              const std::vector<uint8_t>& row) {
-  const JetLayout& L = pages_.layout();
+  const JetFormat& L = pages_.layout();
   uint64_t key = (uint64_t{table.tdefPage} << 16) | column.number;
   const LongValueMaps* maps = table.mapsFor(column.number);
   auto it = current_.find(key);
@@ -61,7 +61,7 @@ Result<RowPointer> LongValueWriter::writeRow(const TableLayout& table, const Col
 
 Result<std::vector<uint8_t>> LongValueWriter::store(const TableLayout& table, const ColumnLayout& column,
                                                     const std::vector<uint8_t>& content) {
-  const JetLayout& L = pages_.layout();
+  const JetFormat& L = pages_.layout();
   if (content.size() > kLongValueLengthMask)
     return Status::error(ErrorCode::InvalidArgument, "value for column " + column.name + " is too long");
   std::vector<uint8_t> header(12, 0);
@@ -102,7 +102,7 @@ Result<std::vector<uint8_t>> LongValueWriter::store(const TableLayout& table, co
 }
 
 Result<std::vector<uint8_t>> readLongValue(PageTransaction& pages, const std::vector<uint8_t>& header) {
-  const JetLayout& L = pages.layout();
+  const JetFormat& L = pages.layout();
   auto corrupt = [](const std::string& why) { return Status::error(ErrorCode::Corrupt, "long value: " + why); };
   if (header.size() < 12) return corrupt("header too short");
   uint32_t word = get32(header.data());

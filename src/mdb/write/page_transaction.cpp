@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kCleanCacheLimit = 8192;
 }  // namespace
 
-PageTransaction::PageTransaction(FileBackend& file, const JetLayout& layout) : file_(file), layout_(layout) {
+PageTransaction::PageTransaction(FileBackend& file, const JetFormat& layout) : file_(file), layout_(layout) {
   sizeStatus_ = loadFileSize();
 }
 

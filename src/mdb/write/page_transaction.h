@@ -13,7 +13,7 @@
 
 #include "mdb/file_backend.h"
 #include "mdb/status.h"
-#include "mdb/write/jet_layout.h"
+#include "mdb/write/format.h"
 
 namespace mdb::write {
 
@@ -40,9 +40,9 @@ class CommitJournal {
 
 class PageTransaction {
  public:
-  PageTransaction(FileBackend& file, const JetLayout& layout);
+  PageTransaction(FileBackend& file, const JetFormat& layout);
 
-  const JetLayout& layout() const { return layout_; }
+  const JetFormat& layout() const { return layout_; }
   FileBackend& file() { return file_; }
 
   // Number of pages including those allocated in this transaction.
@@ -79,7 +79,7 @@ class PageTransaction {
   Status loadFileSize();
 
   FileBackend& file_;
-  const JetLayout& layout_;
+  const JetFormat& layout_;
   uint32_t filePages_ = 0;  // pages on disk
   uint32_t pageCount_ = 0;  // pages on disk plus those allocated here
   std::map<uint32_t, DirtyPage> dirty_;

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "mdb/write/jet_layout.h"
+#include "mdb/write/format.h"
 #include "mdb/internal/text_codec.h"
 
 namespace mdb::write {

@@ -62,57 +62,57 @@ std::string defaultExpression(const Value& v) {
   return describeValue(v);
 }
 
-Result<std::vector<uint8_t>> buildDefinition(const JetLayout& L, const TableLayout& table,
+Result<std::vector<uint8_t>> buildDefinition(const JetFormat& L, const TableLayout& table,
                                              const std::vector<IndexSpec>& indexes, uint16_t codePage) {
-  std::vector<uint8_t> t(L.tdefVariablePart, 0);
+  std::vector<uint8_t> t(L.tdefVariablePartStart, 0);
   t[0] = 0x02;
   t[1] = 0x01;
-  if (!L.jet4) {
+  if (!L.isJet4()) {
     t[2] = 'V';
     t[3] = 'C';
   } else {
     put32(&t[12], 1625);
     t[24] = 1;  // lets AutoNumber work, set in every Access file
   }
-  t[L.tdefTableType] = table.tableType ? table.tableType : 'N';
-  put16(&t[L.tdefMaxColumns], table.maxColumns);
-  put16(&t[L.tdefVarColumns], table.varColumns);
-  put16(&t[L.tdefColumnCount], static_cast<uint16_t>(table.columns.size()));
-  put32(&t[L.tdefOwnedMap], table.ownedMap.stored());
-  put32(&t[L.tdefFreeMap], table.freeMap.stored());
-  put32(&t[L.tdefLogicalIndexCount], static_cast<uint32_t>(indexes.size()));
-  put32(&t[L.tdefRealIndexCount], static_cast<uint32_t>(indexes.size()));
+  t[L.tdefTableTypeOffset] = table.tableType ? table.tableType : 'N';
+  put16(&t[L.tdefMaxColumnsOffset], table.maxColumns);
+  put16(&t[L.tdefVarColumnsOffset], table.varColumns);
+  put16(&t[L.tdefColumnCountOffset], static_cast<uint16_t>(table.columns.size()));
+  put32(&t[L.tdefOwnedPagesMapOffset], table.ownedMap.stored());
+  put32(&t[L.tdefFreeSpaceMapOffset], table.freeMap.stored());
+  put32(&t[L.tdefLogicalIndexCountOffset], static_cast<uint32_t>(indexes.size()));
+  put32(&t[L.tdefRealIndexCountOffset], static_cast<uint32_t>(indexes.size()));
   // Statistics of each real index: no rows yet.
-  t.resize(t.size() + indexes.size() * L.realIndexStatSize, 0);
+  t.resize(t.size() + indexes.size() * L.tdefRealIndexStatsSize, 0);
   for (const auto& c : table.columns) {
     std::vector<uint8_t> d(L.columnDescriptorSize, 0);
-    d[L.colType] = c.type;
-    put16(&d[L.colNumber], c.number);
-    put16(&d[L.colVarIndex], c.varIndex);
-    put16(&d[L.colNumberAgain], c.number);
-    if (L.jet4) {
+    d[L.colTypeOffset] = c.type;
+    put16(&d[L.colNumberOffset], c.number);
+    put16(&d[L.colVarIndexOffset], c.varIndex);
+    put16(&d[L.colNumberAgainOffset], c.number);
+    if (L.isJet4()) {
       put32(&d[1], 1625);
       if (c.type == static_cast<uint8_t>(ColumnType::Numeric)) {
-        d[11] = c.precision;
-        d[12] = c.scale;
+        d[L.colPrecisionOffset] = c.precision;
+        d[L.colScaleOffset] = c.scale;
       } else {
-        put16(&d[L.colSortOrder], c.sortOrder);
-        d[14] = c.sortVersion;
+        put16(&d[L.colSortOrderOffset], c.sortOrder);
+        d[L.colSortVersionOffset] = c.sortVersion;
       }
-      d[L.colExtraFlags] = c.extraFlags;
+      d[L.colExtraFlagsOffset] = c.extraFlags;
     } else {
       put16(&d[7], 1);
-      put16(&d[L.colSortOrder], c.sortOrder);
-      put16(&d[L.colCodePage], c.codePage);
+      put16(&d[L.colSortOrderOffset], c.sortOrder);
+      put16(&d[L.colCodePageOffset], c.codePage);
     }
-    d[L.colFlags] = c.flags;
-    put16(&d[L.colFixedOffset], c.fixedOffset);
-    put16(&d[L.colLength], c.length);
+    d[L.colFlagsOffset] = c.flags;
+    put16(&d[L.colFixedOffsetOffset], c.fixedOffset);
+    put16(&d[L.colLengthOffset], c.length);
     t.insert(t.end(), d.begin(), d.end());
   }
   for (const auto& c : table.columns) {
     std::vector<uint8_t> name;
-    if (L.jet4) {
+    if (L.isJet4()) {
       name = internal::encodeJet4Text(internal::utf8ToUtf16(c.name), false);
       uint8_t len[2];
       put16(len, static_cast<uint16_t>(name.size()));
@@ -128,7 +128,7 @@ Result<std::vector<uint8_t>> buildDefinition(const JetLayout& L, const TableLayo
   for (const auto& ix : indexes) {
     std::vector<uint8_t> b(L.realIndexBlockSize, 0);
     size_t o = 0;
-    if (L.jet4) {
+    if (L.isJet4()) {
       put32(&b[0], 1923);
       o = 4;
     }
@@ -137,31 +137,31 @@ Result<std::vector<uint8_t>> buildDefinition(const JetLayout& L, const TableLayo
       put16(&b[o + 3 * k], used ? ix.columns[k].first : 0xFFFF);
       b[o + 3 * k + 2] = used && ix.columns[k].second ? 0x01 : 0x00;
     }
-    put32(&b[o + 30], ix.usageMap.stored());
-    put32(&b[o + 34], ix.rootPage);
+    put32(&b[L.realIndexUsageMapOffset], ix.usageMap.stored());
+    put32(&b[L.realIndexRootPageOffset], ix.rootPage);
     // Access 2000 and later set 0x80 on every index of a Jet 4 file.
-    b[L.jet4 ? 46 : 38] = static_cast<uint8_t>(ix.flags | (L.jet4 ? 0x80 : 0x00));
+    b[L.realIndexFlagsOffset] = static_cast<uint8_t>(ix.flags | (L.isJet4() ? 0x80 : 0x00));
     t.insert(t.end(), b.begin(), b.end());
   }
   for (size_t i = 0; i < indexes.size(); ++i) {
     std::vector<uint8_t> b(L.logicalIndexBlockSize, 0);
     size_t o = 0;
-    if (L.jet4) {
+    if (L.isJet4()) {
       put32(&b[0], 1625);
       o = 4;
     }
-    put32(&b[o + 0], static_cast<uint32_t>(i));  // logical number
-    put32(&b[o + 4], static_cast<uint32_t>(i));  // backed by the real index of the same number
+    put32(&b[L.logicalIndexNumberOffset], static_cast<uint32_t>(i));      // logical number
+    put32(&b[L.logicalIndexRealNumberOffset], static_cast<uint32_t>(i));  // backed by the real index of the same number
     b[o + 8] = 0;
     put32(&b[o + 9], 0xFFFFFFFF);                // no related index
-    put32(&b[o + 13], 0);
+    put32(&b[L.logicalIndexRelatedTableOffset], 0);
     b[o + 17] = 4;                               // cascade bytes as Access writes them for plain indexes
     b[o + 18] = 4;
-    b[o + 19] = indexes[i].primary ? 1 : 0;
+    b[L.logicalIndexTypeOffset] = indexes[i].primary ? 1 : 0;
     t.insert(t.end(), b.begin(), b.end());
   }
   for (const auto& ix : indexes) {
-    if (L.jet4) {
+    if (L.isJet4()) {
       std::vector<uint8_t> name = internal::encodeJet4Text(internal::utf8ToUtf16(ix.name), false);
       uint8_t len[2];
       put16(len, static_cast<uint16_t>(name.size()));
@@ -183,17 +183,17 @@ Result<std::vector<uint8_t>> buildDefinition(const JetLayout& L, const TableLayo
   }
   t.push_back(0xFF);
   t.push_back(0xFF);
-  if (t.size() + (L.jet4 ? 8 : 0) > L.pageSize)
+  if (t.size() + (L.isJet4() ? 8 : 0) > L.pageSize)
     return Status::error(ErrorCode::InvalidArgument, "the definition does not fit one page; use fewer or shorter-named columns");
   put32(&t[8], static_cast<uint32_t>(t.size()));
-  if (L.jet4) put16(&t[2], static_cast<uint16_t>(L.pageSize - t.size() - 8));
+  if (L.isJet4()) put16(&t[2], static_cast<uint16_t>(L.pageSize - t.size() - 8));
   return t;
 }
 
 Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec) {
   PageTransaction& pages = writer.pages();
   PageAllocator& allocator = writer.allocator();
-  const JetLayout& L = pages.layout();
+  const JetFormat& L = pages.layout();
   const HeaderFacts& facts = writer.facts();
   const std::string& file = writer.fileName();
 
@@ -278,7 +278,7 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec
     if (!holder) return holder.status();
     DataPage::initialise(**holder, L, 0);
     DataPage dp(**holder, L);
-    std::vector<uint8_t> emptyMap(5 + L.inlineMapBytes, 0);
+    std::vector<uint8_t> emptyMap(5 + L.inlineMapBitmapBytes, 0);
     size_t maps = 2;
     for (const auto& c : layout.columns)
       if (c.isLongValue()) maps += 2;

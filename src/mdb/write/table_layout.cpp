@@ -43,7 +43,7 @@ uint32_t TableLayout::fixedAreaSize() const {
 }
 
 Result<TableLayout> readTableLayout(PageTransaction& pages, uint32_t tdefPage, uint16_t codePage) {
-  const JetLayout& L = pages.layout();
+  const JetFormat& L = pages.layout();
   const std::string& file = pages.file().name();
   auto corrupt = [&](const std::string& why) {
     return Status::error(ErrorCode::Corrupt, file + ": table definition at page " + std::to_string(tdefPage) + ": " + why);
@@ -65,45 +65,45 @@ Result<TableLayout> readTableLayout(PageTransaction& pages, uint32_t tdefPage, u
     page = get32(&p[4]);
   }
   const uint8_t* s = stream.data();
-  if (stream.size() < L.tdefVariablePart) return corrupt("too short");
-  t.rowCount = get32(s + L.tdefRowCount);
-  t.lastAutoNumber = get32(s + L.tdefAutoNumber);
-  t.tableType = s[L.tdefTableType];
-  t.maxColumns = get16(s + L.tdefMaxColumns);
-  t.varColumns = get16(s + L.tdefVarColumns);
-  uint16_t columnCount = get16(s + L.tdefColumnCount);
-  t.logicalIndexes = get32(s + L.tdefLogicalIndexCount);
-  t.realIndexes = get32(s + L.tdefRealIndexCount);
-  t.ownedMap = RowPointer::fromStored(get32(s + L.tdefOwnedMap));
-  t.freeMap = RowPointer::fromStored(get32(s + L.tdefFreeMap));
+  if (stream.size() < L.tdefVariablePartStart) return corrupt("too short");
+  t.rowCount = get32(s + L.tdefRowCountOffset);
+  t.lastAutoNumber = get32(s + L.tdefAutoNumberOffset);
+  t.tableType = s[L.tdefTableTypeOffset];
+  t.maxColumns = get16(s + L.tdefMaxColumnsOffset);
+  t.varColumns = get16(s + L.tdefVarColumnsOffset);
+  uint16_t columnCount = get16(s + L.tdefColumnCountOffset);
+  t.logicalIndexes = get32(s + L.tdefLogicalIndexCountOffset);
+  t.realIndexes = get32(s + L.tdefRealIndexCountOffset);
+  t.ownedMap = RowPointer::fromStored(get32(s + L.tdefOwnedPagesMapOffset));
+  t.freeMap = RowPointer::fromStored(get32(s + L.tdefFreeSpaceMapOffset));
   if (t.realIndexes > 1000 || t.logicalIndexes > 1000) return corrupt("implausible index count");
 
-  Cursor c{stream, L.tdefVariablePart + size_t{t.realIndexes} * L.realIndexStatSize};
+  Cursor c{stream, L.tdefVariablePartStart + size_t{t.realIndexes} * L.tdefRealIndexStatsSize};
   for (uint16_t i = 0; i < columnCount; ++i) {
     if (!c.need(L.columnDescriptorSize)) return corrupt("column descriptors run past its end");
     const uint8_t* d = s + c.pos;
     ColumnLayout col;
-    col.type = d[L.colType];
-    col.number = get16(d + L.colNumber);
-    col.varIndex = get16(d + L.colVarIndex);
-    col.sortOrder = get16(d + L.colSortOrder);
-    if (L.jet4) {
-      col.precision = d[11];
-      col.scale = d[12];
-      col.sortVersion = d[14];
-      col.extraFlags = d[L.colExtraFlags];
+    col.type = d[L.colTypeOffset];
+    col.number = get16(d + L.colNumberOffset);
+    col.varIndex = get16(d + L.colVarIndexOffset);
+    col.sortOrder = get16(d + L.colSortOrderOffset);
+    if (L.isJet4()) {
+      col.precision = d[L.colPrecisionOffset];
+      col.scale = d[L.colScaleOffset];
+      col.sortVersion = d[L.colSortVersionOffset];
+      col.extraFlags = d[L.colExtraFlagsOffset];
     } else {
-      col.codePage = get16(d + L.colCodePage);
+      col.codePage = get16(d + L.colCodePageOffset);
     }
-    col.flags = d[L.colFlags];
-    col.fixedOffset = get16(d + L.colFixedOffset);
-    col.length = get16(d + L.colLength);
+    col.flags = d[L.colFlagsOffset];
+    col.fixedOffset = get16(d + L.colFixedOffsetOffset);
+    col.length = get16(d + L.colLengthOffset);
     t.columns.push_back(col);
     c.pos += L.columnDescriptorSize;
   }
   for (auto& col : t.columns) {
     size_t len;
-    if (L.jet4) {
+    if (L.isJet4()) {
       if (!c.need(2)) return corrupt("column names run past its end");
       len = get16(s + c.pos);
       c.pos += 2;
@@ -113,7 +113,7 @@ Result<TableLayout> readTableLayout(PageTransaction& pages, uint32_t tdefPage, u
       c.pos += 1;
     }
     if (!c.need(len)) return corrupt("column names run past its end");
-    if (L.jet4) {
+    if (L.isJet4()) {
       col.name.clear();
       internal::decodeJet4Text({s + c.pos, len}, col.name);
     } else {
@@ -132,16 +132,16 @@ Result<TableLayout> readTableLayout(PageTransaction& pages, uint32_t tdefPage, u
 
   for (uint32_t i = 0; i < t.realIndexes; ++i) {
     if (!c.need(L.realIndexBlockSize)) return corrupt("index blocks run past its end");
-    const uint8_t* b = s + c.pos + (L.jet4 ? 4 : 0);
+    const uint8_t* b = s + c.pos + L.realIndexColumnsOffset;
     RealIndexLayout ri;
     for (int k = 0; k < 10; ++k) {
       uint16_t number = get16(b + 3 * k);
       if (number != 0xFFFF) ri.columns.emplace_back(number, (b[3 * k + 2] & 0x01) != 0);
     }
-    ri.usageMap = RowPointer::fromStored(get32(b + 30));
-    ri.rootPage = get32(b + 34);
-    ri.flags = s[c.pos + (L.jet4 ? 46 : 38)];
-    ri.statsOffset = L.tdefVariablePart + size_t{i} * L.realIndexStatSize;
+    ri.usageMap = RowPointer::fromStored(get32(s + c.pos + L.realIndexUsageMapOffset));
+    ri.rootPage = get32(s + c.pos + L.realIndexRootPageOffset);
+    ri.flags = s[c.pos + L.realIndexFlagsOffset];
+    ri.statsOffset = L.tdefVariablePartStart + size_t{i} * L.tdefRealIndexStatsSize;
     t.realIndexBlocks.push_back(ri);
     c.pos += L.realIndexBlockSize;
   }
@@ -149,7 +149,7 @@ Result<TableLayout> readTableLayout(PageTransaction& pages, uint32_t tdefPage, u
   c.pos += size_t{t.logicalIndexes} * L.logicalIndexBlockSize;
   for (uint32_t i = 0; i < t.logicalIndexes; ++i) {
     size_t len;
-    if (L.jet4) {
+    if (L.isJet4()) {
       if (!c.need(2)) return corrupt("index names run past its end");
       len = get16(s + c.pos);
       c.pos += 2;
@@ -177,11 +177,11 @@ Result<TableLayout> readTableLayout(PageTransaction& pages, uint32_t tdefPage, u
 }
 
 Status storeTableCounters(PageTransaction& pages, const TableLayout& table) {
-  const JetLayout& L = pages.layout();
+  const JetFormat& L = pages.layout();
   auto page = pages.modify(table.tdefPage, PageRole::TableDefinition);
   if (!page) return page.status();
-  put32((*page)->data() + L.tdefRowCount, table.rowCount);
-  put32((*page)->data() + L.tdefAutoNumber, table.lastAutoNumber);
+  put32((*page)->data() + L.tdefRowCountOffset, table.rowCount);
+  put32((*page)->data() + L.tdefAutoNumberOffset, table.lastAutoNumber);
   return Status::ok();
 }
 

@@ -9,7 +9,7 @@
 
 #include "mdb/status.h"
 #include "mdb/value.h"
-#include "mdb/write/jet_layout.h"
+#include "mdb/write/format.h"
 #include "mdb/write/page_transaction.h"
 
 namespace mdb::write {

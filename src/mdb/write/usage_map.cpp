@@ -57,7 +57,7 @@ Result<UsageMap> UsageMap::load(PageTransaction& pages, RowPointer where) {
   auto row = readMapRow(pages, where);
   if (!row) return row.status();
   const auto& b = row->bytes;
-  const JetLayout& L = pages.layout();
+  const JetFormat& L = pages.layout();
   UsageMap m;
   m.where_ = where;
   m.rowLength_ = static_cast<uint32_t>(b.size());
@@ -69,7 +69,7 @@ Result<UsageMap> UsageMap::load(PageTransaction& pages, RowPointer where) {
         if (b[5 + i] >> k & 1) m.pages_.insert(m.start_ + 8 * i + k);
   } else if (b[0] == 0x01) {
     m.reference_ = true;
-    uint32_t span = L.mapPageSpan();
+    uint32_t span = L.referenceMapPageBits;
     for (size_t i = 1; i + 4 <= b.size(); i += 4) {
       uint32_t mp = get32(&b[i]);
       m.mapPages_.push_back(mp);
@@ -92,7 +92,7 @@ Result<UsageMap> UsageMap::load(PageTransaction& pages, RowPointer where) {
 
 Status UsageMap::store(PageTransaction& pages, std::vector<uint32_t>* allocatedMapPages) {
   if (!changed_) return Status::ok();
-  const JetLayout& L = pages.layout();
+  const JetFormat& L = pages.layout();
   std::vector<uint8_t> row(rowLength_, 0);
   if (!reference_) {
     uint32_t window = bitmapBytes_ * 8;
@@ -116,7 +116,7 @@ Status UsageMap::store(PageTransaction& pages, std::vector<uint32_t>* allocatedM
     reference_ = true;
     mapPages_.assign((rowLength_ - 1) / 4, 0);
   }
-  uint32_t span = L.mapPageSpan();
+  uint32_t span = L.referenceMapPageBits;
   std::map<uint32_t, std::vector<uint8_t>> bitmaps;
   for (uint32_t p : pages_) {
     uint32_t slot = p / span;
@@ -171,11 +171,11 @@ Status GlobalUsageMap::store(PageTransaction& pages) {
   auto row = readMapRow(pages, RowPointer{1, 0});
   if (!row) return row.status();
   auto b = row->bytes;
-  const JetLayout& L = pages.layout();
+  const JetFormat& L = pages.layout();
   if (reference_) {
     // Bitmap pages cover fixed spans; a page past every allocated bitmap page stays outside
     // the map, which Access reads as "in use" — the safe side.
-    uint32_t span = L.mapPageSpan();
+    uint32_t span = L.referenceMapPageBits;
     for (uint32_t p : used_) {
       uint32_t slot = p / span;
       if (1 + 4 * slot + 4 > b.size()) continue;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mdb/status.h"
-#include "mdb/write/jet_layout.h"
+#include "mdb/write/format.h"
 #include "mdb/write/page_transaction.h"
 
 namespace mdb::write {
