@@ -28,8 +28,8 @@ std::vector<SchoolSize> parseSchoolSizes(const char* list, const std::vector<Sch
     SchoolSize size;
     char format[5] = {};
     // At least two employees: the first owns the history rows, the others share the rest.
-    if (std::sscanf(item.c_str(), "%4[a-z0-9]:%d:%d", format, &size.employees, &size.rows) != 3 ||
-        size.employees < 2 || size.rows < kHistoryRows)
+    if (std::sscanf(item.c_str(), "%4[a-z0-9]:%d:%d", format, &size.employees, &size.rows) != 3 || size.employees < 2 ||
+        size.rows < kHistoryRows)
       return fallback;
     if (std::string(format) != "jet3" && std::string(format) != "jet4") return fallback;
     size.jet3 = std::string(format) == "jet3";

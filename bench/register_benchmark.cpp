@@ -22,8 +22,8 @@
 
 namespace {
 
-using data::RegisterKind;
 using bench::SchoolSize;
+using data::RegisterKind;
 
 // A date that has about employees / 30 late employees in the generated tables.
 const registers::DateBoxes kBusyDay{"1", "1", "1445"};
@@ -31,10 +31,15 @@ const registers::DateBoxes kBusyDay{"1", "1", "1445"};
 // Data sets: $REGISTER_BENCH_SIZES ("jet4:1000:200000,jet3:100:20000", as bench/compare passes
 // them), else these.
 const std::vector<SchoolSize>& schoolSizes() {
-  static const std::vector<SchoolSize> sizes = bench::parseSchoolSizes(
-      std::getenv("REGISTER_BENCH_SIZES"),
-      {{false, 100, 20000}, {false, 1000, 20000}, {false, 1000, 200000}, {false, 5000, 200000},
-       {true, 100, 20000}, {true, 1000, 20000}, {true, 1000, 200000}, {true, 5000, 200000}});
+  static const std::vector<SchoolSize> sizes = bench::parseSchoolSizes(std::getenv("REGISTER_BENCH_SIZES"),
+                                                                       {{false, 100, 20000},
+                                                                        {false, 1000, 20000},
+                                                                        {false, 1000, 200000},
+                                                                        {false, 5000, 200000},
+                                                                        {true, 100, 20000},
+                                                                        {true, 1000, 20000},
+                                                                        {true, 1000, 200000},
+                                                                        {true, 5000, 200000}});
   return sizes;
 }
 

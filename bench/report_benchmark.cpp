@@ -74,7 +74,8 @@ void BM_PeriodReportYearPdf(benchmark::State& state) {
     if (!store) return state.SkipWithError(store.status().message().c_str());
     auto report = reports::buildPeriodReport(**store, kYear);
     if (!report) return state.SkipWithError(report.status().message().c_str());
-    reports::PrintedReport doc = reports::periodDocument(reports::PrintHeading{{"مدرسة", "1445"}, {1, 1, 1445}, {}}, *report);
+    reports::PrintedReport doc = reports::periodDocument(reports::PrintHeading{{"مدرسة", "1445"}, {1, 1, 1445}, {}},
+                                                         *report);
     if (!doc.writePdf(dir.filePath(QStringLiteral("year.pdf")))) return state.SkipWithError("PDF not written");
     pages = doc.pageCount();
   }

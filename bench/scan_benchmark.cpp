@@ -79,10 +79,7 @@ void BM_SyntheticFilteredScan(benchmark::State& state) {
   auto db = openSynthetic(static_cast<uint32_t>(state.range(0)));
   if (!db) return state.SkipWithError("synthetic database did not open");
   auto table = db->table("em_takhir");
-  scan(state, *table,
-       {{"mosalsal"},
-        {{"numberh", std::string("123")}, {"date1_d", 5.0}, {"date1_m", int16_t{1}}},
-        0});
+  scan(state, *table, {{"mosalsal"}, {{"numberh", std::string("123")}, {"date1_d", 5.0}, {"date1_m", int16_t{1}}}, 0});
 }
 BENCHMARK(BM_SyntheticFilteredScan)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 

@@ -140,8 +140,8 @@ std::string copyTable(const mdb::Database& school, sqlite3* db, const char* name
 }
 
 std::string sqlitePath(const SchoolSize& size, bool indexed) {
-  return bench::generatedDataRoot() + "/sqlite-" + std::to_string(size.employees) + "-" +
-         std::to_string(size.rows) + (indexed ? "-index" : "-noindex") + ".sqlite";
+  return bench::generatedDataRoot() + "/sqlite-" + std::to_string(size.employees) + "-" + std::to_string(size.rows) +
+         (indexed ? "-index" : "-noindex") + ".sqlite";
 }
 
 // Makes the SQLite file of the size unless it is there; returns an error message or "".
@@ -231,8 +231,8 @@ void BM_RefreshEach(benchmark::State& state, std::string path) {
   size_t recorded = 0;
   for (auto _ : state) {
     auto roster = readRoster(c.db);
-    Statement lookup(c.db,
-                     "SELECT 1 FROM em_takhir WHERE numberh = ? AND date1_d = ? AND date1_m = ? AND date1_y = ? LIMIT 1");
+    Statement lookup(
+        c.db, "SELECT 1 FROM em_takhir WHERE numberh = ? AND date1_d = ? AND date1_m = ? AND date1_y = ? LIMIT 1");
     recorded = 0;
     for (const RosterEntry& e : roster) {
       sqlite3_bind_text(lookup.get(), 1, e.number.data(), static_cast<int>(e.number.size()), SQLITE_STATIC);
@@ -319,8 +319,8 @@ bool numberRows(sqlite3* db, const std::string& number, int first, std::string* 
 
 bool removeThirty(sqlite3* db, std::string* error) {
   if (!exec(db, "BEGIN", error)) return false;
-  Statement find(db,
-                 "SELECT rowid FROM em_takhir WHERE numberh = ? AND date1_d = ? AND date1_m = ? AND date1_y = ? LIMIT 1");
+  Statement find(
+      db, "SELECT rowid FROM em_takhir WHERE numberh = ? AND date1_d = ? AND date1_m = ? AND date1_y = ? LIMIT 1");
   Statement erase(db, "DELETE FROM em_takhir WHERE rowid = ?");
   for (const std::string& number : thirtyEmployees()) {
     sqlite3_bind_text(find.get(), 1, number.data(), static_cast<int>(number.size()), SQLITE_STATIC);
@@ -403,8 +403,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const std::vector<SchoolSize> sizes = bench::parseSchoolSizes(
-      std::getenv("REGISTER_BENCH_SIZES"), {{false, 100, 20000}, {false, 1000, 20000}, {false, 1000, 200000},
-                                             {false, 5000, 200000}});
+      std::getenv("REGISTER_BENCH_SIZES"),
+      {{false, 100, 20000}, {false, 1000, 20000}, {false, 1000, 200000}, {false, 5000, 200000}});
   std::set<std::string> done;
   for (const SchoolSize& size : sizes) {
     const std::string shape = std::to_string(size.employees) + "-" + std::to_string(size.rows);

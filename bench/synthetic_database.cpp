@@ -211,7 +211,9 @@ std::vector<uint8_t> makeSyntheticDatabase(const SyntheticShape& shape) {
   uint32_t pageCount = firstDataPage + static_cast<uint32_t>(tablePages.size());
 
   std::vector<uint8_t> image(size_t{pageCount} * kPage, 0);
-  auto place = [&](uint32_t n, const std::vector<uint8_t>& page) { std::memcpy(&image[size_t{n} * kPage], page.data(), kPage); };
+  auto place = [&](uint32_t n, const std::vector<uint8_t>& page) {
+    std::memcpy(&image[size_t{n} * kPage], page.data(), kPage);
+  };
 
   // The header a new Jet 4 database gets (code page 1252, General sort order), masked.
   place(0, mdb::write::newDatabaseHeader({true, 1252}));
@@ -220,8 +222,10 @@ std::vector<uint8_t> makeSyntheticDatabase(const SyntheticShape& shape) {
   emptyInline.resize(5 + 64, 0);
   place(1, dataPages({emptyInline}, 1).front());  // nothing free
 
-  std::vector<Column> catalogColumns = {{0x04, 0, 0, 0, 4, true, "Id"},     {0x04, 1, 0, 4, 4, true, "ParentId"},
-                                        {0x03, 2, 0, 8, 2, true, "Type"},   {0x04, 3, 0, 10, 4, true, "Flags"},
+  std::vector<Column> catalogColumns = {{0x04, 0, 0, 0, 4, true, "Id"},
+                                        {0x04, 1, 0, 4, 4, true, "ParentId"},
+                                        {0x03, 2, 0, 8, 2, true, "Type"},
+                                        {0x04, 3, 0, 10, 4, true, "Flags"},
                                         {0x0A, 4, 0, 0, 510, false, "Name"}};
   std::vector<std::vector<uint8_t>> catalog = {catalogRow(0x0F000001, 0x0F000000, "Tables", 3, 0),
                                                catalogRow(2, 0x0F000001, "MSysObjects", 1, int32_t(0x80000000)),
@@ -236,10 +240,10 @@ std::vector<uint8_t> makeSyntheticDatabase(const SyntheticShape& shape) {
   place(3, dataPages({catalogOwned, emptyInline, tableOwned, emptyInline}, 0).front());
   place(4, dataPages(catalog, 2).front());
 
-  std::vector<Column> columns = {{0x0A, 0, 0, 0, 20, false, "numberh"},   {0x07, 1, 0, 0, 8, true, "mosalsal"},
-                                 {0x03, 2, 0, 8, 2, true, "date1_d"},     {0x03, 3, 0, 10, 2, true, "date1_m"},
-                                 {0x03, 4, 0, 12, 2, true, "date1_y"},    {0x03, 5, 0, 14, 2, true, "alnow"},
-                                 {0x0A, 6, 1, 0, 100, false, "almodah"},  {0x0A, 7, 2, 0, 100, false, "alsabab"},
+  std::vector<Column> columns = {{0x0A, 0, 0, 0, 20, false, "numberh"},  {0x07, 1, 0, 0, 8, true, "mosalsal"},
+                                 {0x03, 2, 0, 8, 2, true, "date1_d"},    {0x03, 3, 0, 10, 2, true, "date1_m"},
+                                 {0x03, 4, 0, 12, 2, true, "date1_y"},   {0x03, 5, 0, 14, 2, true, "alnow"},
+                                 {0x0A, 6, 1, 0, 100, false, "almodah"}, {0x0A, 7, 2, 0, 100, false, "alsabab"},
                                  {0x0A, 8, 3, 0, 40, false, "aamderasi"}};
   place(5, tableDefinition(columns, static_cast<uint32_t>(rows.size()), 3u << 8 | 2, 3u << 8 | 3, 'N'));
 

@@ -14,8 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kRows = 10000;
-const std::string kIndexedSample =
-    std::string(REGISTER_FIXTURES) + "/V2000/testIndexPropertiesV2000.mdb";
+const std::string kIndexedSample = std::string(REGISTER_FIXTURES) + "/V2000/testIndexPropertiesV2000.mdb";
 const char* kIndexedTable = "TableIgnoreNulls1_temp";
 
 std::string tempPath(const char* name) {
@@ -79,10 +78,20 @@ void appendRows(benchmark::State& state, bool indexed, bool transactionPerRow) {
 }
 
 void BM_Append10000InOneTransaction(benchmark::State& state) { appendRows(state, state.range(0) != 0, false); }
-BENCHMARK(BM_Append10000InOneTransaction)->ArgName("indexed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Append10000InOneTransaction)
+    ->ArgName("indexed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_Append10000InTenThousandTransactions(benchmark::State& state) { appendRows(state, state.range(0) != 0, true); }
-BENCHMARK(BM_Append10000InTenThousandTransactions)->ArgName("indexed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Append10000InTenThousandTransactions)
+    ->ArgName("indexed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -58,13 +58,22 @@ std::vector<ColumnShape> layoutShapes(int which, bool jet4) {
   const uint16_t charBytes = jet4 ? 2 : 1;
   switch (which) {
     case 0:
-      return {{ColumnType::Long, 0, 4}, {ColumnType::Text, 1, uint16_t(50 * charBytes), true},
-              {ColumnType::Boolean, 2, 0}, {ColumnType::DateTime, 3, 8}, {ColumnType::Memo, 4, 0}};
+      return {{ColumnType::Long, 0, 4},
+              {ColumnType::Text, 1, uint16_t(50 * charBytes), true},
+              {ColumnType::Boolean, 2, 0},
+              {ColumnType::DateTime, 3, 8},
+              {ColumnType::Memo, 4, 0}};
     case 1:
-      return {{ColumnType::Byte, 0, 1},     {ColumnType::Integer, 1, 2},  {ColumnType::Currency, 2, 8},
-              {ColumnType::Single, 3, 4},   {ColumnType::Double, 4, 8},   {ColumnType::Guid, 5, 16},
-              {ColumnType::Numeric, 6, 17, false, 18, 4}, {ColumnType::Binary, 7, 20},
-              {ColumnType::Text, 8, uint16_t(10 * charBytes), false}, {ColumnType::Boolean, 9, 0}};
+      return {{ColumnType::Byte, 0, 1},
+              {ColumnType::Integer, 1, 2},
+              {ColumnType::Currency, 2, 8},
+              {ColumnType::Single, 3, 4},
+              {ColumnType::Double, 4, 8},
+              {ColumnType::Guid, 5, 16},
+              {ColumnType::Numeric, 6, 17, false, 18, 4},
+              {ColumnType::Binary, 7, 20},
+              {ColumnType::Text, 8, uint16_t(10 * charBytes), false},
+              {ColumnType::Boolean, 9, 0}};
     case 2: {
       std::vector<ColumnShape> s;
       for (uint16_t i = 0; i < 12; ++i) s.push_back({ColumnType::Text, i, uint16_t(255 * charBytes), (i & 1) != 0});
@@ -72,8 +81,10 @@ std::vector<ColumnShape> layoutShapes(int which, bool jet4) {
       return s;
     }
     default:
-      return {{ColumnType::Integer, 0, 2}, {ColumnType::Text, 3, uint16_t(20 * charBytes), true},
-              {ColumnType::Boolean, 5, 0}, {ColumnType::Text, 9, uint16_t(40 * charBytes), false},
+      return {{ColumnType::Integer, 0, 2},
+              {ColumnType::Text, 3, uint16_t(20 * charBytes), true},
+              {ColumnType::Boolean, 5, 0},
+              {ColumnType::Text, 9, uint16_t(40 * charBytes), false},
               {ColumnType::Double, 10, 8}};
   }
 }
@@ -126,7 +137,8 @@ std::shared_ptr<mdb::internal::DatabaseState> emptyDatabase(bool jet4) {
   std::vector<uint8_t> image(pageSize * 2, 0);
   std::memcpy(&image[4], "Standard Jet DB", 15);
   image[0x14] = jet4 ? 1 : 0;
-  auto channel = mdb::internal::PageChannel::open(std::make_unique<mdb::MemoryFileBackend>(std::move(image), "codec", false));
+  auto channel = mdb::internal::PageChannel::open(
+      std::make_unique<mdb::MemoryFileBackend>(std::move(image), "codec", false));
   if (!channel) std::abort();
   auto state = std::make_shared<mdb::internal::DatabaseState>();
   state->channel = std::move(*channel);
@@ -167,9 +179,22 @@ struct ByteSource {
 // compression edges, a non-BMP character (a surrogate pair in UCS-2), a Persian letter code
 // page 1256 has and one it has not.
 std::string textFrom(ByteSource& in, size_t maxChars) {
-  static const char* const kPieces[] = {"a", "Z", "7", " ", "\xD8\xB9", "\xD9\x84\xD9\x8A", "\xD9\xA3", "\xC3\xA9",
-                                        "", "\xC3\xBF", "\xF0\x9F\x98\x80",
-                                        "\xDA\xAF", "\xDB\x8C", "\xE2\x80\x8F", "\t", "\xEF\xBF\xBF"};
+  static const char* const kPieces[] = {"a",
+                                        "Z",
+                                        "7",
+                                        " ",
+                                        "\xD8\xB9",
+                                        "\xD9\x84\xD9\x8A",
+                                        "\xD9\xA3",
+                                        "\xC3\xA9",
+                                        "",
+                                        "\xC3\xBF",
+                                        "\xF0\x9F\x98\x80",
+                                        "\xDA\xAF",
+                                        "\xDB\x8C",
+                                        "\xE2\x80\x8F",
+                                        "\t",
+                                        "\xEF\xBF\xBF"};
   size_t n = in.u8() % (maxChars + 1);
   std::string s;
   for (size_t i = 0; i < n; ++i) {

@@ -51,10 +51,10 @@ struct Options {
 
 struct Figures {
   uint64_t variants = 0;
-  uint64_t openErrors = 0;   // refused at open
-  uint64_t readErrors = 0;   // opened, but a table or the check reported an error
+  uint64_t openErrors = 0;     // refused at open
+  uint64_t readErrors = 0;     // opened, but a table or the check reported an error
   uint64_t checkFindings = 0;  // read whole, the integrity check listed problems
-  uint64_t clean = 0;        // read whole, nothing found
+  uint64_t clean = 0;          // read whole, nothing found
   double slowest = 0;
   std::string slowestWhat;
 };
@@ -128,13 +128,17 @@ bool parse(int argc, char** argv, Options& o) {
     std::string a = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     if (a == "--variants") {
-      if (auto v = next()) o.variants = std::strtoull(v, nullptr, 10); else return false;
+      if (auto v = next()) o.variants = std::strtoull(v, nullptr, 10);
+      else return false;
     } else if (a == "--seed") {
-      if (auto v = next()) o.seed = std::strtoull(v, nullptr, 10); else return false;
+      if (auto v = next()) o.seed = std::strtoull(v, nullptr, 10);
+      else return false;
     } else if (a == "--limit-seconds") {
-      if (auto v = next()) o.limitSeconds = std::strtod(v, nullptr); else return false;
+      if (auto v = next()) o.limitSeconds = std::strtod(v, nullptr);
+      else return false;
     } else if (a == "--memory-mb") {
-      if (auto v = next()) o.memoryMb = std::strtoull(v, nullptr, 10); else return false;
+      if (auto v = next()) o.memoryMb = std::strtoull(v, nullptr, 10);
+      else return false;
     } else if (a == "--no-truncations") {
       o.truncations = false;
     } else if (a.rfind("--", 0) == 0) {
@@ -151,7 +155,8 @@ bool parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   Options opt;
   if (!parse(argc, argv, opt)) {
-    std::fprintf(stderr, "usage: %s [--variants N] [--seed S] [--limit-seconds T] [--memory-mb M] [--no-truncations] PATH...\n",
+    std::fprintf(stderr,
+                 "usage: %s [--variants N] [--seed S] [--limit-seconds T] [--memory-mb M] [--no-truncations] PATH...\n",
                  argv[0]);
     return 2;
   }
@@ -189,7 +194,8 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (original.empty()) continue;
     // One generator per file, so a file's variants do not change when others are added.
-    std::seed_seq seq{opt.seed, static_cast<uint64_t>(std::hash<std::string>{}(std::filesystem::path(file).filename().string()))};
+    std::seed_seq seq{opt.seed,
+                      static_cast<uint64_t>(std::hash<std::string>{}(std::filesystem::path(file).filename().string()))};
     std::mt19937_64 rng(seq);
     for (uint64_t v = 0; v < opt.variants; ++v) {
       std::vector<uint8_t> image = original;

@@ -9,10 +9,10 @@
 #include <iterator>
 #include <string>
 
-#include "mdb/write/data_page.h"
 #include "mdb/database_creator.h"
 #include "mdb/database_writer.h"
 #include "mdb/table_creator.h"
+#include "mdb/write/data_page.h"
 
 namespace fuzzwrite {
 

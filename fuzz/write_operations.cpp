@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "mdb/database.h"
-#include "mdb/file_backend.h"
 #include "mdb/database_writer.h"
+#include "mdb/file_backend.h"
 #include "write_fuzz_template.h"
 
 namespace {

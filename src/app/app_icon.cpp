@@ -13,8 +13,8 @@ void drawPerson(QPainter& p, QPointF at, double scale, const QColor& body, const
   p.setBrush(body);
   QPainterPath shoulders;
   shoulders.moveTo(at.x() - 7 * scale, at.y() + 12 * scale);
-  shoulders.cubicTo(at.x() - 7 * scale, at.y() + 1 * scale, at.x() + 7 * scale, at.y() + 1 * scale,
-                    at.x() + 7 * scale, at.y() + 12 * scale);
+  shoulders.cubicTo(at.x() - 7 * scale, at.y() + 1 * scale, at.x() + 7 * scale, at.y() + 1 * scale, at.x() + 7 * scale,
+                    at.y() + 12 * scale);
   shoulders.closeSubpath();
   p.drawPath(shoulders);
   p.setBrush(head);

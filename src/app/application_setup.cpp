@@ -6,8 +6,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
-#include <QWidget>
 #include <QTranslator>
+#include <QWidget>
 
 #include "app/app_icon.h"
 #include "registers/window_fonts.h"
@@ -34,8 +34,7 @@ void setUpApplication(QApplication& application) {
   if (translator->load(QLocale(QLocale::Arabic), QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(translator);
-  else
-    delete translator;
+  else delete translator;
 }
 
 void endProgramNow() {

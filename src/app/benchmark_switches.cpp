@@ -1,5 +1,6 @@
 #include "app/benchmark_switches.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QEvent>
 #include <QPushButton>
@@ -10,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "app/application_setup.h"
 #include "app/main_menu.h"
@@ -77,8 +77,7 @@ void runScript(MainMenu& menu) {
   // The history window is modal: it is closed from inside its own event loop once shown.
   QTimer::singleShot(100, [] {
     QWidget* history = QApplication::activeModalWidget();
-    std::printf("scripted run: history window %s\n",
-                history != nullptr ? qPrintable(history->objectName()) : "(none)");
+    std::printf("scripted run: history window %s\n", history != nullptr ? qPrintable(history->objectName()) : "(none)");
     if (history != nullptr) history->close();
   });
   auto* historyButton = window->findChild<QPushButton*>(QStringLiteral("Command3"));

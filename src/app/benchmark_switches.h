@@ -10,7 +10,6 @@
 //       reads from /usr/bin/time.
 #pragma once
 
-
 namespace app {
 
 class MainMenu;

@@ -4,8 +4,6 @@
 
 namespace app {
 
-std::unique_ptr<data::StoreOpener> makeFileStoreOpener() {
-  return std::make_unique<data::MdbStoreOpener>();
-}
+std::unique_ptr<data::StoreOpener> makeFileStoreOpener() { return std::make_unique<data::MdbStoreOpener>(); }
 
 }  // namespace app

@@ -14,13 +14,11 @@ namespace app {
 
 using registers::twipsRect;
 
-QString menuCaption() {
-  return QString::fromUtf8("سجل تأخر الموظفين وغيابهم - من إعداد فريق البرنامج");
-}
+QString menuCaption() { return QString::fromUtf8("سجل تأخر الموظفين وغيابهم - من إعداد فريق البرنامج"); }
 
 MainMenu::MainMenu(registers::RegisterWindowContext context, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       context_(std::move(context)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(menuCaption());
@@ -32,12 +30,15 @@ MainMenu::MainMenu(registers::RegisterWindowContext context, QWidget* parent)
   auto* image = new QLabel(this);
   image->setObjectName(QStringLiteral("Image1"));
   image->setScaledContents(true);
-  image->setPixmap(registers::ornamentalBackdrop(
-      QSize(449, 267), {QColor(46, 110, 70), QColor(214, 178, 92), QColor(222, 240, 214)}));
+  image->setPixmap(registers::ornamentalBackdrop(QSize(449, 267),
+                                                 {QColor(46, 110, 70), QColor(214, 178, 92), QColor(222, 240, 214)}));
   image->setGeometry(twipsRect(0, 0, 6735, 3975));
 
   const QFont buttonFont = registers::hostFont(QStringLiteral("Arial"), 15.75, true);
-  struct ButtonPlace { const char* caption; int left, top; };
+  struct ButtonPlace {
+    const char* caption;
+    int left, top;
+  };
   const ButtonPlace places[3] = {{"الغياب", 3600, 1320}, {"التأخير", 600, 1320}, {"خروج", 2040, 2400}};
   QPushButton* buttons[3];
   for (int i = 0; i < 3; ++i) {

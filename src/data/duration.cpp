@@ -61,12 +61,30 @@ enum class Marker { None, Morning, Evening };
 
 // A marker starting at `at` and its length.
 Marker markerAt(std::string_view text, size_t at, size_t& length) {
-  if (startsWithNoCase(text, at, "A.M.")) { length = 4; return Marker::Morning; }
-  if (startsWithNoCase(text, at, "P.M.")) { length = 4; return Marker::Evening; }
-  if (startsWithNoCase(text, at, "AM")) { length = 2; return Marker::Morning; }
-  if (startsWithNoCase(text, at, "PM")) { length = 2; return Marker::Evening; }
-  if (text.substr(at, 2) == kMorning) { length = 2; return Marker::Morning; }
-  if (text.substr(at, 2) == kEvening) { length = 2; return Marker::Evening; }
+  if (startsWithNoCase(text, at, "A.M.")) {
+    length = 4;
+    return Marker::Morning;
+  }
+  if (startsWithNoCase(text, at, "P.M.")) {
+    length = 4;
+    return Marker::Evening;
+  }
+  if (startsWithNoCase(text, at, "AM")) {
+    length = 2;
+    return Marker::Morning;
+  }
+  if (startsWithNoCase(text, at, "PM")) {
+    length = 2;
+    return Marker::Evening;
+  }
+  if (text.substr(at, 2) == kMorning) {
+    length = 2;
+    return Marker::Morning;
+  }
+  if (text.substr(at, 2) == kEvening) {
+    length = 2;
+    return Marker::Evening;
+  }
   return Marker::None;
 }
 
@@ -130,9 +148,8 @@ std::optional<int> minutesOfDayCount(double days) {
 mdb::Result<int> durationMinutes(int hours, int minutes) {
   long total = static_cast<long>(hours) * 60 + minutes;
   if (total < 0 || total >= 24 * 60) {
-    return mdb::Status::error(
-        mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained,
-        "مدة التأخير يجب أن تكون أقل من 24 ساعة؛ لم يُكتب شيء.");
+    return mdb::Status::error(mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained,
+                              "مدة التأخير يجب أن تكون أقل من 24 ساعة؛ لم يُكتب شيء.");
   }
   return static_cast<int>(total);
 }
@@ -148,15 +165,11 @@ std::string durationText(int minutes) {
 mdb::Result<mdb::Value> encodeDuration(int minutes, mdb::ColumnType fieldType) {
   double days = kDurationBaseDay + minutes / 1440.0;
   switch (fieldType) {
-    case mdb::ColumnType::DateTime:
-      return mdb::Value{mdb::DateTime{days}};
-    case mdb::ColumnType::Double:
-      return mdb::Value{days};
-    case mdb::ColumnType::Single:
-      return mdb::Value{static_cast<float>(days)};
+    case mdb::ColumnType::DateTime: return mdb::Value{mdb::DateTime{days}};
+    case mdb::ColumnType::Double: return mdb::Value{days};
+    case mdb::ColumnType::Single: return mdb::Value{static_cast<float>(days)};
     case mdb::ColumnType::Text:
-    case mdb::ColumnType::Memo:
-      return mdb::Value{durationText(minutes)};
+    case mdb::ColumnType::Memo: return mdb::Value{durationText(minutes)};
     default:
       return mdb::Status::error(mdb::ErrorCode::Unsupported, mdb::ErrorKind::Explained,
                                 "نوع الحقل almodah لا يحفظ وقتًا.");

@@ -18,32 +18,30 @@ std::string errorSentence(const mdb::Status& status, const std::string& file) {
   const std::string& path = status.file().empty() ? file : status.file();
   const std::string theFile = path.empty() ? "الملف" : "الملف " + isolated(path);
   switch (status.kind()) {
-    case ErrorKind::FileMissing:
-      return theFile + " غير موجود. تأكد أن الملف في مكانه ثم أعد المحاولة.";
-    case ErrorKind::InUse:
-      return theFile + " مفتوح في برنامج آخر. أغلق البرنامج الآخر ثم أعد المحاولة.";
-    case ErrorKind::Busy:
-      return "برنامج آخر يحفظ في " + theFile + " الآن. انتظر لحظة ثم أعد المحاولة.";
+    case ErrorKind::FileMissing: return theFile + " غير موجود. تأكد أن الملف في مكانه ثم أعد المحاولة.";
+    case ErrorKind::InUse: return theFile + " مفتوح في برنامج آخر. أغلق البرنامج الآخر ثم أعد المحاولة.";
+    case ErrorKind::Busy: return "برنامج آخر يحفظ في " + theFile + " الآن. انتظر لحظة ثم أعد المحاولة.";
     case ErrorKind::ReadOnly:
-      return "لا يمكن الكتابة في " + theFile + " لأنه أو مجلده للقراءة فقط، ولم يتغير فيه شيء. "
+      return "لا يمكن الكتابة في " + theFile +
+             " لأنه أو مجلده للقراءة فقط، ولم يتغير فيه شيء. "
              "اسمح بالكتابة فيه ثم أعد المحاولة.";
     case ErrorKind::Damaged:
-      return theFile + " تالف أو لم تكتمل آخر كتابة فيه، ولم يغيّر البرنامج فيه شيئًا. "
+      return theFile +
+             " تالف أو لم تكتمل آخر كتابة فيه، ولم يغيّر البرنامج فيه شيئًا. "
              "استرجع نسخة احتياطية منه أو اعرضه على المختص.";
-    case ErrorKind::TableMissing:
-      return theFile + " ليس فيه جدول يحتاجه البرنامج. تأكد أنه ملف المدرسة الصحيح.";
+    case ErrorKind::TableMissing: return theFile + " ليس فيه جدول يحتاجه البرنامج. تأكد أنه ملف المدرسة الصحيح.";
     case ErrorKind::FieldMissing:
       return "في " + theFile + " جدول ينقصه حقل يحتاجه البرنامج. تأكد أنه ملف المدرسة الصحيح.";
     case ErrorKind::DiskFull:
-      return "لا توجد مساحة كافية على القرص للكتابة في " + theFile + "، ولم يتغير فيه شيء. "
+      return "لا توجد مساحة كافية على القرص للكتابة في " + theFile +
+             "، ولم يتغير فيه شيء. "
              "أفرغ بعض المساحة ثم أعد المحاولة.";
     case ErrorKind::RefusedUnsafe:
       return "لا يمكن استعمال " + theFile + " دون خطر عليه، فلم يغيّر البرنامج فيه شيئًا. اعرضه على المختص.";
     case ErrorKind::Unsupported:
       return theFile + " بصيغة لا يتعامل معها البرنامج، ولم يتغير فيه شيء. اعرضه على المختص.";
     case ErrorKind::Other:
-    case ErrorKind::Explained:
-      break;
+    case ErrorKind::Explained: break;
   }
   return "تعذر إكمال العملية على " + theFile + ". أعد المحاولة، وإن تكرر ذلك فاعرض الملف على المختص.";
 }

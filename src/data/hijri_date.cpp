@@ -20,8 +20,8 @@ mdb::Status calendarError(UErrorCode code) {
 
 // A Gregorian calendar without the 1582 switch to the Julian calendar.
 std::unique_ptr<icu::GregorianCalendar> gregorian(icu::TimeZone* zone, UErrorCode& status) {
-  std::unique_ptr<icu::GregorianCalendar> calendar(
-      zone != nullptr ? new icu::GregorianCalendar(zone, status) : new icu::GregorianCalendar(status));
+  std::unique_ptr<icu::GregorianCalendar> calendar(zone != nullptr ? new icu::GregorianCalendar(zone, status)
+                                                                   : new icu::GregorianCalendar(status));
   if (U_SUCCESS(status)) calendar->setGregorianChange(-8.64e15, status);
   return calendar;
 }
@@ -48,8 +48,7 @@ mdb::Result<HijriDate> hijriDateOfDay(int year, int month, int day) {
   if (U_FAILURE(status)) return calendarError(status);
   if (std::string(hijri->getType()) != "islamic-umalqura") return calendarError(U_UNSUPPORTED_ERROR);
   hijri->setTime(instant, status);
-  HijriDate date{hijri->get(UCAL_DATE, status), hijri->get(UCAL_MONTH, status) + 1,
-                 hijri->get(UCAL_YEAR, status)};
+  HijriDate date{hijri->get(UCAL_DATE, status), hijri->get(UCAL_MONTH, status) + 1, hijri->get(UCAL_YEAR, status)};
   if (U_FAILURE(status)) return calendarError(status);
   return date;
 }

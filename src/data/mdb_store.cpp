@@ -29,7 +29,8 @@ Result<std::unique_ptr<mdb::Database>> openReadOnly(const std::string& path, mdb
 
 void logRecovery(const mdb::write::RecoveryOutcome& outcome) {
   using Action = mdb::write::RecoveryOutcome::Action;
-  if (outcome.action == Action::RolledBack) logProgramEvent("rolled back an interrupted write from " + outcome.journalPath);
+  if (outcome.action == Action::RolledBack)
+    logProgramEvent("rolled back an interrupted write from " + outcome.journalPath);
   if (outcome.action == Action::DiscardedUnfinished)
     logProgramEvent("removed the unfinished rollback journal " + outcome.journalPath + " (the file was never touched)");
 }

@@ -55,9 +55,9 @@ class MdbStore : public Store {
 
   std::string path_;
   mdb::FileSystem* files_;
-  std::unique_ptr<mdb::Database> database_;          // the file as last committed
+  std::unique_ptr<mdb::Database> database_;             // the file as last committed
   std::unique_ptr<mdb::write::DatabaseWriter> writer_;  // open transaction, if any
-  std::unique_ptr<mdb::Database> view_;              // the transaction's view; reset by each write
+  std::unique_ptr<mdb::Database> view_;                 // the transaction's view; reset by each write
 };
 
 // Opens MdbStores afresh on every call, as each handler opened its database afresh; a file exists

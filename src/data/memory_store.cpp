@@ -16,9 +16,7 @@ Status notFound(const std::string& path, mdb::ErrorKind kind, const std::string&
 }
 
 // Row ids number the slots: the high half in `page`, the low half in `slot`.
-RowId idOf(size_t index) {
-  return RowId{static_cast<uint32_t>(index >> 16), static_cast<uint16_t>(index & 0xFFFF)};
-}
+RowId idOf(size_t index) { return RowId{static_cast<uint32_t>(index >> 16), static_cast<uint16_t>(index & 0xFFFF)}; }
 size_t indexOf(RowId id) { return (static_cast<size_t>(id.page) << 16) | id.slot; }
 
 }  // namespace
@@ -62,8 +60,7 @@ Status MemoryStore::countWrite() {
   return Status::ok();
 }
 
-Status MemoryStore::convertFields(const Table& t, const std::string& table,
-                                  const std::vector<Field>& fields,
+Status MemoryStore::convertFields(const Table& t, const std::string& table, const std::vector<Field>& fields,
                                   std::vector<std::pair<size_t, mdb::Value>>& out) const {
   for (const Field& f : fields) {
     long at = columnOf(t, f.name);
@@ -74,8 +71,7 @@ Status MemoryStore::convertFields(const Table& t, const std::string& table,
     if (!converted) return converted.status().rephrased(path_ + ": " + converted.status().message()).withFile(path_);
     if (const auto* text = std::get_if<std::string>(&*converted)) {
       if (layoutSpec.type == mdb::ColumnType::Text && codePoints(*text) > static_cast<size_t>(layoutSpec.maxLength)) {
-        return Status::error(mdb::ErrorCode::InvalidArgument,
-                             path_ + ": text too long for " + table + "." + f.name)
+        return Status::error(mdb::ErrorCode::InvalidArgument, path_ + ": text too long for " + table + "." + f.name)
             .withFile(path_);
       }
     }
@@ -172,7 +168,8 @@ Status MemoryStore::update(const std::string& tableName, RowId id, const std::ve
   if (!t) return t.status();
   Table& tab = **t;
   size_t index = indexOf(id);
-  if (index >= tab.slots.size() || !tab.slots[index]) return notFound(path_, mdb::ErrorKind::Other, "such row in " + tableName);
+  if (index >= tab.slots.size() || !tab.slots[index])
+    return notFound(path_, mdb::ErrorKind::Other, "such row in " + tableName);
   std::vector<std::pair<size_t, mdb::Value>> values;
   MDB_TRY(convertFields(tab, tableName, fields, values));
   MDB_TRY(countWrite());
@@ -186,7 +183,8 @@ Status MemoryStore::remove(const std::string& tableName, RowId id) {
   if (!t) return t.status();
   Table& tab = **t;
   size_t index = indexOf(id);
-  if (index >= tab.slots.size() || !tab.slots[index]) return notFound(path_, mdb::ErrorKind::Other, "such row in " + tableName);
+  if (index >= tab.slots.size() || !tab.slots[index])
+    return notFound(path_, mdb::ErrorKind::Other, "such row in " + tableName);
   MDB_TRY(countWrite());
   tab.slots[index].reset();
   ++writes_;
@@ -198,8 +196,7 @@ MemoryStore::Tables MemoryStore::copyOf(const Tables& tables) {
   for (const auto& [key, t] : tables) {
     Table& c = copy[key];
     c.columns = t.columns;
-    for (const auto& row : t.slots)
-      c.slots.push_back(row ? std::make_unique<std::vector<mdb::Value>>(*row) : nullptr);
+    for (const auto& row : t.slots) c.slots.push_back(row ? std::make_unique<std::vector<mdb::Value>>(*row) : nullptr);
   }
   return copy;
 }
@@ -247,7 +244,8 @@ Result<std::shared_ptr<Store>> MemoryStoreOpener::open(const std::string& path) 
   ++opens_[path];
   auto it = stores_.find(path);
   if (it == stores_.end()) {
-    return Status::error(mdb::ErrorCode::NotFound, mdb::ErrorKind::FileMissing, path + ": file not found").withFile(path);
+    return Status::error(mdb::ErrorCode::NotFound, mdb::ErrorKind::FileMissing, path + ": file not found")
+        .withFile(path);
   }
   return std::shared_ptr<Store>(it->second);
 }

@@ -69,9 +69,8 @@ mdb::Result<std::string> SchoolFiles::schoolPath(const std::string& code) const 
                 code.find("..") != std::string::npos || code.find(':') != std::string::npos ||
                 code.find('\0') != std::string::npos;
   if (leaves) {
-    return mdb::Status::error(
-        mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained,
-        "رمز المدرسة \"" + code + "\" في REP3.mdb يشير إلى ملف خارج مجلد ziro95، فلا يُفتح.");
+    return mdb::Status::error(mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained,
+                              "رمز المدرسة \"" + code + "\" في REP3.mdb يشير إلى ملف خارج مجلد ziro95، فلا يُفتح.");
   }
   return foundAsWindowsFinds(folder_ + "/m" + code + "AREF.mdb");
 }

@@ -26,12 +26,12 @@ inline constexpr const char* kAbsence = "em_gheyab";
 
 // Field types of a school database made in memory; the host's files differ from school to school.
 struct SchoolTableTypes {
-  mdb::ColumnType employeeNumber = mdb::ColumnType::Text;   // numberh of em_empolyee
-  mdb::ColumnType registerNumber = mdb::ColumnType::Text;   // numberh of em_takhir / em_gheyab
-  mdb::ColumnType dateParts = mdb::ColumnType::Integer;     // day, month and year fields
-  mdb::ColumnType serial = mdb::ColumnType::Double;         // mosalsal
-  mdb::ColumnType duration = mdb::ColumnType::Text;         // almodah
-  mdb::Value datePartDefault = mdb::Value{int16_t{0}};      // what an unwritten date part holds
+  mdb::ColumnType employeeNumber = mdb::ColumnType::Text;  // numberh of em_empolyee
+  mdb::ColumnType registerNumber = mdb::ColumnType::Text;  // numberh of em_takhir / em_gheyab
+  mdb::ColumnType dateParts = mdb::ColumnType::Integer;    // day, month and year fields
+  mdb::ColumnType serial = mdb::ColumnType::Double;        // mosalsal
+  mdb::ColumnType duration = mdb::ColumnType::Text;        // almodah
+  mdb::Value datePartDefault = mdb::Value{int16_t{0}};     // what an unwritten date part holds
 };
 
 // Adds MAR1 (mar1, code as Text) to a registry store.

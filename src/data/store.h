@@ -52,8 +52,8 @@ struct AnyOf {
 
 struct Query {
   std::string table;
-  std::vector<Condition> where;  // all must hold; empty selects every row
-  std::vector<std::string> columns;  // fields to return; empty returns every field
+  std::vector<Condition> where;        // all must hold; empty selects every row
+  std::vector<std::string> columns;    // fields to return; empty returns every field
   std::vector<AnyOf> whereAnyOf = {};  // all must hold, besides `where`
 };
 

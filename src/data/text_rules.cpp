@@ -110,17 +110,14 @@ std::string valueText(const mdb::Value& value) {
     std::string operator()(const std::string& s) const { return s; }
     std::string operator()(const mdb::Bytes&) const { return ""; }
     std::string operator()(const mdb::Guid&) const { return ""; }
-    std::string operator()(const mdb::Numeric& n) const {
-      return scaledText(n.negative, n.magnitude, n.scale);
-    }
+    std::string operator()(const mdb::Numeric& n) const { return scaledText(n.negative, n.magnitude, n.scale); }
   };
   return std::visit(Visitor{}, value);
 }
 
 std::string fullName(const mdb::Value& name1, const mdb::Value& name2, const mdb::Value& name3,
                      const mdb::Value& name4) {
-  return valueText(name1) + " " + valueText(name2) + " " + valueText(name3) + " " +
-         valueText(name4);
+  return valueText(name1) + " " + valueText(name2) + " " + valueText(name3) + " " + valueText(name4);
 }
 
 mdb::Result<int16_t> boxInteger(std::string_view text) {

@@ -15,12 +15,9 @@ mdb::Status refused(const std::string& fieldName, const std::string& why) {
 
 }  // namespace
 
-bool isTextType(mdb::ColumnType type) {
-  return type == mdb::ColumnType::Text || type == mdb::ColumnType::Memo;
-}
+bool isTextType(mdb::ColumnType type) { return type == mdb::ColumnType::Text || type == mdb::ColumnType::Memo; }
 
-mdb::Result<mdb::Value> convertForField(const mdb::Value& value, mdb::ColumnType type,
-                                        const std::string& fieldName) {
+mdb::Result<mdb::Value> convertForField(const mdb::Value& value, mdb::ColumnType type, const std::string& fieldName) {
   using mdb::ColumnType;
   if (mdb::isNull(value)) return mdb::Value{};
 
@@ -57,19 +54,14 @@ mdb::Result<mdb::Value> convertForField(const mdb::Value& value, mdb::ColumnType
     case ColumnType::Long:
       if (auto w = whole(-2147483648.0, 2147483647.0)) return mdb::Value{static_cast<int32_t>(*w)};
       return refused(fieldName, "خارج مدى العدد الصحيح الطويل");
-    case ColumnType::Single:
-      return mdb::Value{static_cast<float>(n)};
-    case ColumnType::Double:
-      return mdb::Value{n};
+    case ColumnType::Single: return mdb::Value{static_cast<float>(n)};
+    case ColumnType::Double: return mdb::Value{n};
     case ColumnType::Currency:
       if (std::fabs(n) > 9.2e14) return refused(fieldName, "خارج مدى العملة");
       return mdb::Value{mdb::Currency{static_cast<int64_t>(std::nearbyint(n * 10000.0))}};
-    case ColumnType::DateTime:
-      return mdb::Value{mdb::DateTime{n}};
-    case ColumnType::Boolean:
-      return mdb::Value{n != 0};
-    default:
-      return refused(fieldName, "نوع الحقل لا يُكتب");
+    case ColumnType::DateTime: return mdb::Value{mdb::DateTime{n}};
+    case ColumnType::Boolean: return mdb::Value{n != 0};
+    default: return refused(fieldName, "نوع الحقل لا يُكتب");
   }
 }
 

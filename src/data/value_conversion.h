@@ -29,8 +29,7 @@ inline std::optional<double> numericValue(const mdb::Value& value) { return mdb:
 //   - anything else (a text that is no number into a numeric field, bytes into a number, a number
 //     out of range, any value into a Binary/OLE/GUID/Numeric field) is an InvalidArgument error
 //     whose message names the field.
-mdb::Result<mdb::Value> convertForField(const mdb::Value& value, mdb::ColumnType type,
-                                        const std::string& fieldName);
+mdb::Result<mdb::Value> convertForField(const mdb::Value& value, mdb::ColumnType type, const std::string& fieldName);
 
 // Whether a stored value equals a condition value: the engine's equality rule
 // (mdb::conditionHolds), which the file store's filtered read applies too.

@@ -1,5 +1,5 @@
-#include "mdb/names.h"
 #include "mdb/database.h"
+#include "mdb/names.h"
 
 #include <cctype>
 

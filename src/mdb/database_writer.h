@@ -15,20 +15,20 @@
 
 #include "mdb/file_backend.h"
 #include "mdb/file_system.h"
+#include "mdb/index/index_maintainer.h"
+#include "mdb/internal/table_definition.h"
+#include "mdb/journal_recovery.h"
 #include "mdb/status.h"
 #include "mdb/table.h"
 #include "mdb/value.h"
-#include "mdb/index/index_maintainer.h"
-#include "mdb/internal/table_definition.h"
+#include "mdb/write/codec_inputs.h"
 #include "mdb/write/header_facts.h"
-#include "mdb/journal_recovery.h"
 #include "mdb/write/long_value.h"
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/page_transaction.h"
 #include "mdb/write/property_blob.h"
 #include "mdb/write/relationship.h"
 #include "mdb/write/rollback_journal.h"
-#include "mdb/write/codec_inputs.h"
 #include "mdb/write/table_layout.h"
 #include "mdb/write/table_scan.h"
 #include "mdb/write/transaction_index_store.h"
@@ -202,7 +202,8 @@ class DatabaseWriter {
   Status carryOut(const ChangePlan& plan);
   std::string keyText(const TableState& t, const std::vector<size_t>& columns, std::span<const Value> row) const;
   Result<std::vector<Value>> decodeFull(TableState& t, std::span<const uint8_t> bytes);
-  Result<bool> matches(TableState& t, std::span<const uint8_t> bytes, const std::vector<std::pair<size_t, Value>>& where);
+  Result<bool> matches(TableState& t, std::span<const uint8_t> bytes,
+                       const std::vector<std::pair<size_t, Value>>& where);
   Status rewrite(TableState& t, const RowLocation& loc, std::span<const uint8_t> old,
                  const std::vector<std::pair<size_t, Value>>& set);
 
@@ -219,7 +220,7 @@ class DatabaseWriter {
   std::optional<std::vector<TableRef>> catalog_;
   std::optional<std::vector<Relationship>> relationships_;
   std::map<uint32_t, std::unique_ptr<TableState>> tables_;  // touched in this transaction
-  RowPointer lastPlaced_;  // where the last insertRow put its row
+  RowPointer lastPlaced_;                                   // where the last insertRow put its row
 };
 
 // Reads a literal DefaultValue as Access writes it: a number, or text in double or single quotes.

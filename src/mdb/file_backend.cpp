@@ -1,10 +1,10 @@
 #include "mdb/file_backend.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace mdb {
 
@@ -82,15 +82,16 @@ Status PosixFileBackend::read(uint64_t offset, std::span<uint8_t> out) {
       return ioError(path_, "read failed");
     }
     if (n == 0)
-      return Status::error(ErrorCode::Io, ErrorKind::Damaged, path_ + ": read past the end of the file at offset " +
-                                              std::to_string(offset + done));
+      return Status::error(ErrorCode::Io, ErrorKind::Damaged,
+                           path_ + ": read past the end of the file at offset " + std::to_string(offset + done));
     done += static_cast<size_t>(n);
   }
   return Status::ok();
 }
 
 Status PosixFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes) {
-  if (mode_ != Mode::ReadWrite) return Status::error(ErrorCode::Refused, ErrorKind::ReadOnly, path_ + ": opened read-only");
+  if (mode_ != Mode::ReadWrite)
+    return Status::error(ErrorCode::Refused, ErrorKind::ReadOnly, path_ + ": opened read-only");
   if (offset + bytes.size() > kMaxFileSize)
     return Status::error(ErrorCode::Refused, path_ + ": write would pass the 2 GiB limit of the format");
   size_t done = 0;
@@ -106,7 +107,8 @@ Status PosixFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes) 
 }
 
 Status PosixFileBackend::resize(uint64_t newSize) {
-  if (mode_ != Mode::ReadWrite) return Status::error(ErrorCode::Refused, ErrorKind::ReadOnly, path_ + ": opened read-only");
+  if (mode_ != Mode::ReadWrite)
+    return Status::error(ErrorCode::Refused, ErrorKind::ReadOnly, path_ + ": opened read-only");
   if (newSize > kMaxFileSize)
     return Status::error(ErrorCode::Refused, path_ + ": size would pass the 2 GiB limit of the format");
   if (::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) return ioError(path_, "cannot resize");
@@ -121,7 +123,8 @@ Status PosixFileBackend::flush() {
 
 Status MemoryFileBackend::read(uint64_t offset, std::span<uint8_t> out) {
   if (offset > bytes_.size() || out.size() > bytes_.size() - offset)
-    return Status::error(ErrorCode::Io, ErrorKind::Damaged, name_ + ": read past the end of the file at offset " + std::to_string(offset));
+    return Status::error(ErrorCode::Io, ErrorKind::Damaged,
+                         name_ + ": read past the end of the file at offset " + std::to_string(offset));
   // An empty read or write copies nothing: memcpy may not be handed an empty vector's null data.
   if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
   return Status::ok();

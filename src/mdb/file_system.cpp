@@ -1,10 +1,10 @@
 #include "mdb/file_system.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace mdb {
 
@@ -18,7 +18,8 @@ std::string folderOf(const std::string& path) {
 }  // namespace
 
 Result<std::unique_ptr<FileBackend>> PosixFileSystem::open(const std::string& path, bool writable) {
-  auto file = PosixFileBackend::open(path, writable ? PosixFileBackend::Mode::ReadWrite : PosixFileBackend::Mode::ReadOnly);
+  auto file = PosixFileBackend::open(path,
+                                     writable ? PosixFileBackend::Mode::ReadWrite : PosixFileBackend::Mode::ReadOnly);
   if (!file) return file.status();
   return std::unique_ptr<FileBackend>(std::move(*file));
 }

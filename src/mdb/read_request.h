@@ -41,9 +41,9 @@ struct OneOfCondition {
 };
 
 struct ReadRequest {
-  std::vector<std::string> columns;  // empty: every column in column-number order
-  std::vector<Condition> where;      // all must hold
-  size_t limit = 0;                  // 0: no limit
+  std::vector<std::string> columns;             // empty: every column in column-number order
+  std::vector<Condition> where;                 // all must hold
+  size_t limit = 0;                             // 0: no limit
   std::vector<OneOfCondition> whereOneOf = {};  // all must hold, besides `where`
 };
 

@@ -96,7 +96,7 @@ class [[nodiscard]] Status {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose, like std::optional
+  Result(T value) : value_(std::move(value)) {}       // NOLINT: implicit on purpose, like std::optional
   Result(Status error) : error_(std::move(error)) {}  // NOLINT
 
   bool isOk() const { return value_.has_value(); }
@@ -119,8 +119,8 @@ class [[nodiscard]] Result {
 }  // namespace mdb
 
 // Propagates a failed Status from an expression that yields a Status.
-#define MDB_TRY(expr)                        \
-  do {                                       \
-    ::mdb::Status mdb_try_status_ = (expr);  \
+#define MDB_TRY(expr)                                    \
+  do {                                                   \
+    ::mdb::Status mdb_try_status_ = (expr);              \
     if (!mdb_try_status_.isOk()) return mdb_try_status_; \
   } while (0)

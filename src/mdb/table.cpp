@@ -1,5 +1,5 @@
-#include "mdb/names.h"
 #include "mdb/table.h"
+#include "mdb/names.h"
 
 #include <cctype>
 
@@ -50,13 +50,14 @@ Result<PreparedRead> Table::prepare(const ReadRequest& request) const {
 Status Table::scan(const PreparedRead& read, const std::function<bool(const Row&)>& visit) const {
   const PageChannel& channel = *state_->database->channel;
   if (!read.compiled_)
-    return Status::error(ErrorCode::InvalidArgument, channel.fileName() + ": table " + name() + ": empty prepared read");
+    return Status::error(ErrorCode::InvalidArgument,
+                         channel.fileName() + ": table " + name() + ": empty prepared read");
   const PreparedRead::Compiled& c = read.compiled();
   // A read prepared on another Table object of the same table (same file, same definition page)
   // is fine: it brings its own copy of the definition its column indexes refer to.
   if (c.table->database != state_->database || c.table->definition.firstPage != state_->definition.firstPage)
-    return Status::error(ErrorCode::InvalidArgument, channel.fileName() + ": table " + name() +
-                                                         ": read prepared for another table");
+    return Status::error(ErrorCode::InvalidArgument,
+                         channel.fileName() + ": table " + name() + ": read prepared for another table");
   const JetFormat& format = channel.format();
   const TableDefinition& def = c.table->definition;
   TableWalk reader(*state_);
@@ -94,7 +95,8 @@ Status Table::scan(const PreparedRead& read, const std::function<bool(const Row&
       const ColumnLayout& col = def.columns[c.projection[i]];
       ColumnBytes cb;
       if (!layout.column(col, cb, problem)) {
-        inner = channel.corrupt(where + " row " + std::to_string(id.slot), std::string(problem) + " (column " + col.info.name + ")");
+        inner = channel.corrupt(where + " row " + std::to_string(id.slot),
+                                std::string(problem) + " (column " + col.info.name + ")");
         return false;
       }
       Status s = decoder.decode(col, cb, row.values[i]);

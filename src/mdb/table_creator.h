@@ -37,7 +37,7 @@ struct TableSpec {
 struct IndexSpec {
   std::string name;
   std::vector<std::pair<uint16_t, bool>> columns;  // column number, ascending
-  uint8_t flags = 0;    // 0x01 unique, 0x02 ignore nulls, 0x08 required
+  uint8_t flags = 0;                               // 0x01 unique, 0x02 ignore nulls, 0x08 required
   bool primary = false;
   RowPointer usageMap;
   uint32_t rootPage = 0;

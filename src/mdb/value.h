@@ -60,8 +60,8 @@ struct Guid {
 using Bytes = std::vector<uint8_t>;
 
 // Null is std::monostate. Text and Memo are UTF-8; Binary and OLE are raw bytes.
-using Value = std::variant<std::monostate, bool, uint8_t, int16_t, int32_t, Currency, float, double,
-                           DateTime, std::string, Bytes, Guid, Numeric>;
+using Value = std::variant<std::monostate, bool, uint8_t, int16_t, int32_t, Currency, float, double, DateTime,
+                           std::string, Bytes, Guid, Numeric>;
 
 // The name of a column type as messages and the schema listing show it.
 inline std::string_view columnTypeName(ColumnType type) {

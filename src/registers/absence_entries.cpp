@@ -33,9 +33,9 @@ mdb::Result<int> lastSerial(const mdb::Value* stored, const std::string& number)
     double whole = std::nearbyint(*value);
     if (whole >= -32768 && whole <= 32767) return static_cast<int>(whole);
   }
-  return mdb::Status::error(mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained,
-                            "تسلسل آخر صف غياب للموظف رقم " + number + " ليس عددًا صحيحًا مقبولًا (\"" +
-                                data::valueText(*stored) + "\")");
+  return mdb::Status::error(
+      mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained,
+      "تسلسل آخر صف غياب للموظف رقم " + number + " ليس عددًا صحيحًا مقبولًا (\"" + data::valueText(*stored) + "\")");
 }
 
 // An employee's row that the store returns last: where it stands and its serial.
@@ -47,8 +47,8 @@ struct LastRow {
 }  // namespace
 
 mdb::Result<int> AbsenceEntries::addEmployees(data::Store& school, const Roster& roster,
-                                     const std::vector<RosterPositions>& ticked, const DateBoxes& dates,
-                                     const EntryInput& input, const std::string& academicYear) {
+                                              const std::vector<RosterPositions>& ticked, const DateBoxes& dates,
+                                              const EntryInput& input, const std::string& academicYear) {
   std::vector<std::string> numbers;  // per ticked row that stands for an employee: the first one's
   for (const RosterPositions& positions : ticked)
     if (!positions.empty()) numbers.push_back(roster.numbers[positions.front()]);
@@ -104,7 +104,7 @@ mdb::Result<int> AbsenceEntries::addEmployees(data::Store& school, const Roster&
 }
 
 mdb::Result<int> AbsenceEntries::removeEmployees(data::Store& school, const Roster& roster,
-                                        const std::vector<RosterPositions>& ticked, const DateBoxes& dates) {
+                                                 const std::vector<RosterPositions>& ticked, const DateBoxes& dates) {
   std::vector<std::string> numbers;
   for (const RosterPositions& positions : ticked)
     for (size_t position : positions) numbers.push_back(roster.numbers[position]);
@@ -149,7 +149,7 @@ mdb::Result<int> AbsenceEntries::removeEmployees(data::Store& school, const Rost
 }
 
 DetailsView AbsenceEntries::detailsOf(data::Store* school, const Roster& roster, const RosterPositions& who,
-                                    const DateBoxes& dates) {
+                                      const DateBoxes& dates) {
   DetailsView view;
   view.text.clear();
   if (school == nullptr) return view;

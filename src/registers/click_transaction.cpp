@@ -18,8 +18,8 @@ mdb::Status ClickTransaction::run(data::Store& school, const std::function<mdb::
     mdb::Status undone = school.rollback();
     if (!undone) {
       return done
-          .rephrased("تعذر إتمام العملية على الملف " + school.path() + ": " + done.message() + "؛ وتعذر التراجع: " +
-                     undone.message())
+          .rephrased("تعذر إتمام العملية على الملف " + school.path() + ": " + done.message() +
+                     "؛ وتعذر التراجع: " + undone.message())
           .withFile(done.file().empty() ? school.path() : done.file());
     }
     return named(school, done);

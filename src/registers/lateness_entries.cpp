@@ -40,7 +40,8 @@ mdb::Status renumber(data::Store& school, std::vector<NumberedRow>& rows, mdb::C
   }
   for (int base : {1000, 0}) {
     for (const auto& [k, serial] : changing)
-      MDB_TRY(school.update(traits().table, rows[k].id, {{t::kSerial, mdb::Value{static_cast<double>(base + serial)}}}));
+      MDB_TRY(
+          school.update(traits().table, rows[k].id, {{t::kSerial, mdb::Value{static_cast<double>(base + serial)}}}));
   }
   for (size_t k = 0; k < rows.size(); ++k) rows[k].serial = std::move(finals[k]);
   return mdb::Status::ok();
@@ -49,9 +50,9 @@ mdb::Status renumber(data::Store& school, std::vector<NumberedRow>& rows, mdb::C
 }  // namespace
 
 mdb::Result<LatenessAdded> LatenessEntries::addEmployees(data::Store& school, const Roster& roster,
-                                                const std::vector<RosterPositions>& ticked,
-                                                const DateBoxes& dates, const EntryInput& input,
-                                                const std::string& academicYear) {
+                                                         const std::vector<RosterPositions>& ticked,
+                                                         const DateBoxes& dates, const EntryInput& input,
+                                                         const std::string& academicYear) {
   LatenessAdded result{0, input.hoursBox, input.minutesBox};
   std::vector<size_t> employees;  // roster position per ticked row that stands for an employee
   for (const RosterPositions& positions : ticked)
@@ -113,7 +114,7 @@ mdb::Result<LatenessAdded> LatenessEntries::addEmployees(data::Store& school, co
 }
 
 mdb::Result<int> LatenessEntries::removeEmployees(data::Store& school, const Roster& roster,
-                                         const std::vector<RosterPositions>& ticked, const DateBoxes& dates) {
+                                                  const std::vector<RosterPositions>& ticked, const DateBoxes& dates) {
   std::vector<std::string> numbers;
   for (const RosterPositions& positions : ticked)
     for (size_t position : positions) numbers.push_back(roster.numbers[position]);
@@ -177,7 +178,7 @@ mdb::Result<int> LatenessEntries::removeEmployees(data::Store& school, const Ros
 }
 
 DetailsView LatenessEntries::detailsOf(data::Store* school, const Roster& roster, const RosterPositions& who,
-                                     const DateBoxes& dates) {
+                                       const DateBoxes& dates) {
   DetailsView view;
   view.minutesBox = "00";
   view.hoursBox = "00";

@@ -27,19 +27,19 @@ class LatenessEntries {
   // before the transaction starts; a serial past 32767 rolls the whole click back. With no
   // employee to record nothing is read or locked.
   static mdb::Result<LatenessAdded> addEmployees(data::Store& school, const Roster& roster,
-                                        const std::vector<RosterPositions>& ticked, const DateBoxes& dates,
-                                        const EntryInput& input, const std::string& academicYear);
+                                                 const std::vector<RosterPositions>& ticked, const DateBoxes& dates,
+                                                 const EntryInput& input, const std::string& academicYear);
 
   // Per ticked row: the first employee it stands for with a row on the date loses that row, and
   // his remaining rows are renumbered. One transaction, begun only when a row is to go (so a
   // click that removes nothing takes no lock). Returns the number of rows deleted.
   static mdb::Result<int> removeEmployees(data::Store& school, const Roster& roster,
-                                 const std::vector<RosterPositions>& ticked, const DateBoxes& dates);
+                                          const std::vector<RosterPositions>& ticked, const DateBoxes& dates);
 
   // The details of the first of `who` with a row on the date; `school` is null when the file
   // could not be opened.
   static DetailsView detailsOf(data::Store* school, const Roster& roster, const RosterPositions& who,
-                             const DateBoxes& dates);
+                               const DateBoxes& dates);
 
   // The same for rows known only by their names (every namesake, in roster order).
   static mdb::Result<LatenessAdded> add(data::Store& school, const Roster& roster,
@@ -47,8 +47,8 @@ class LatenessEntries {
                                         const EntryInput& input, const std::string& academicYear) {
     return addEmployees(school, roster, positionsOfNames(roster, ticked), dates, input, academicYear);
   }
-  static mdb::Result<int> remove(data::Store& school, const Roster& roster,
-                                 const std::vector<std::string>& ticked, const DateBoxes& dates) {
+  static mdb::Result<int> remove(data::Store& school, const Roster& roster, const std::vector<std::string>& ticked,
+                                 const DateBoxes& dates) {
     return removeEmployees(school, roster, positionsOfNames(roster, ticked), dates);
   }
   static DetailsView details(data::Store* school, const Roster& roster, const std::string& name,

@@ -16,8 +16,8 @@ data::Query employeeRowsQuery(const data::RegisterTraits& traits, const std::str
   return data::Query{traits.table, {{data::tables::kEmployeeNumber, mdb::Value{number}}}, std::move(columns)};
 }
 
-data::Query dayRowsQuery(const data::RegisterTraits& traits, const std::string& number,
-                         const DateBoxes& dates, std::vector<std::string> columns) {
+data::Query dayRowsQuery(const data::RegisterTraits& traits, const std::string& number, const DateBoxes& dates,
+                         std::vector<std::string> columns) {
   data::Query query = employeeRowsQuery(traits, number, std::move(columns));
   for (data::Condition& c : dateConditions(traits, dates)) query.where.push_back(std::move(c));
   return query;
@@ -41,10 +41,8 @@ std::vector<RosterPositions> positionsOfEmployees(const Roster& roster, const st
   std::vector<RosterPositions> out;
   out.reserve(employees.size());
   for (size_t position : employees) {
-    if (position < roster.names.size() && position < roster.numbers.size())
-      out.push_back({position});
-    else
-      out.push_back({});
+    if (position < roster.names.size() && position < roster.numbers.size()) out.push_back({position});
+    else out.push_back({});
   }
   return out;
 }

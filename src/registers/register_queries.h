@@ -17,8 +17,8 @@ std::vector<data::Condition> dateConditions(const data::RegisterTraits& traits, 
 
 data::Query employeeRowsQuery(const data::RegisterTraits& traits, const std::string& number,
                               std::vector<std::string> columns = {});
-data::Query dayRowsQuery(const data::RegisterTraits& traits, const std::string& number,
-                         const DateBoxes& dates, std::vector<std::string> columns = {});
+data::Query dayRowsQuery(const data::RegisterTraits& traits, const std::string& number, const DateBoxes& dates,
+                         std::vector<std::string> columns = {});
 
 // Roster positions whose full name equals `name` exactly, in roster order.
 std::vector<size_t> positionsOfName(const Roster& roster, const std::string& name);

@@ -11,8 +11,8 @@ namespace registers {
 
 namespace t = data::tables;
 
-RegisterSession::RegisterSession(data::RegisterKind kind, data::StoreOpener& stores,
-                                 data::ActiveSchool& active, data::SchoolFiles files)
+RegisterSession::RegisterSession(data::RegisterKind kind, data::StoreOpener& stores, data::ActiveSchool& active,
+                                 data::SchoolFiles files)
     : kind_(kind), stores_(stores), active_(active), files_(std::move(files)) {}
 
 RegisterSession::~RegisterSession() = default;
@@ -59,7 +59,8 @@ mdb::Result<LoadOutcome> RegisterSession::load() {
 
 mdb::Result<RosterView> RegisterSession::selectSchool(size_t index, const DateBoxes& dates) {
   if (index >= schoolCodes_.size()) {
-    return mdb::Status::error(mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained, "لا توجد مدرسة في هذا الموضع من القائمة");
+    return mdb::Status::error(mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained,
+                              "لا توجد مدرسة في هذا الموضع من القائمة");
   }
   auto path = files_.schoolPath(schoolCodes_[index]);
   if (!path) {
@@ -80,8 +81,7 @@ mdb::Result<RosterView> RegisterSession::selectSchool(size_t index, const DateBo
   if (school) {
     auto settings = (*school)->select({t::kSchoolSettings, {}, {t::kAcademicYear}});
     if (settings) {
-      if (!settings->rows.empty())
-        active_.setCurrentAcademicYear(data::valueText(settings->at(0, t::kAcademicYear)));
+      if (!settings->rows.empty()) active_.setCurrentAcademicYear(data::valueText(settings->at(0, t::kAcademicYear)));
       chosenYear_ = active_.currentAcademicYear();
       return refresh(dates);
     }
@@ -123,18 +123,18 @@ bool nobody(const std::vector<RosterPositions>& ticked) {
 
 }  // namespace
 
-mdb::Result<AddOutcome> RegisterSession::add(const std::vector<std::string>& tickedPresent,
-                                             const DateBoxes& dates, const EntryInput& input) {
+mdb::Result<AddOutcome> RegisterSession::add(const std::vector<std::string>& tickedPresent, const DateBoxes& dates,
+                                             const EntryInput& input) {
   return addRows(positionsOfNames(roster_, tickedPresent), dates, input);
 }
 
-mdb::Result<AddOutcome> RegisterSession::addEmployees(const std::vector<size_t>& tickedPresent,
-                                                      const DateBoxes& dates, const EntryInput& input) {
+mdb::Result<AddOutcome> RegisterSession::addEmployees(const std::vector<size_t>& tickedPresent, const DateBoxes& dates,
+                                                      const EntryInput& input) {
   return addRows(positionsOfEmployees(roster_, tickedPresent), dates, input);
 }
 
-mdb::Result<AddOutcome> RegisterSession::addRows(const std::vector<RosterPositions>& ticked,
-                                                 const DateBoxes& dates, const EntryInput& input) {
+mdb::Result<AddOutcome> RegisterSession::addRows(const std::vector<RosterPositions>& ticked, const DateBoxes& dates,
+                                                 const EntryInput& input) {
   AddOutcome outcome;
   outcome.hoursBox = input.hoursBox;
   outcome.minutesBox = input.minutesBox;
@@ -217,9 +217,8 @@ DetailsView RegisterSession::detailsOf(size_t employee, const DateBoxes& dates) 
 DetailsView RegisterSession::detailsRow(const RosterPositions& who, const DateBoxes& dates) {
   auto school = openSchool(rosterPath_);
   data::Store* store = school ? school->get() : nullptr;
-  DetailsView view = kind_ == data::RegisterKind::Lateness
-                         ? LatenessEntries::detailsOf(store, roster_, who, dates)
-                         : AbsenceEntries::detailsOf(store, roster_, who, dates);
+  DetailsView view = kind_ == data::RegisterKind::Lateness ? LatenessEntries::detailsOf(store, roster_, who, dates)
+                                                           : AbsenceEntries::detailsOf(store, roster_, who, dates);
   if (!school) view.skipped = school.status();
   return view;
 }

@@ -63,8 +63,7 @@ class RegisterSession {
   // The remove button: deletes, per ticked recorded employee (in List3's order), his first row
   // for the date; lateness renumbers that employee's remaining rows 1, 2, 3… in store order;
   // absence leaves a gap. Then refreshes. A click that finds no row to delete only refreshes.
-  mdb::Result<RemoveOutcome> removeEmployees(const std::vector<size_t>& tickedRecorded,
-                                             const DateBoxes& dates);
+  mdb::Result<RemoveOutcome> removeEmployees(const std::vector<size_t>& tickedRecorded, const DateBoxes& dates);
 
   // A click on a row of the recorded list: the details of that employee's row for the date, each
   // step skipped on failure. Never fails as a whole.
@@ -72,10 +71,9 @@ class RegisterSession {
 
   // The same for rows known only by their names: each name stands for every employee of that
   // name, the first in roster order (with a row on the date, for remove and details) answering.
-  mdb::Result<AddOutcome> add(const std::vector<std::string>& tickedPresent,
-                              const DateBoxes& dates, const EntryInput& input);
-  mdb::Result<RemoveOutcome> remove(const std::vector<std::string>& tickedRecorded,
-                                    const DateBoxes& dates);
+  mdb::Result<AddOutcome> add(const std::vector<std::string>& tickedPresent, const DateBoxes& dates,
+                              const EntryInput& input);
+  mdb::Result<RemoveOutcome> remove(const std::vector<std::string>& tickedRecorded, const DateBoxes& dates);
   DetailsView details(const std::string& clickedName, const DateBoxes& dates);
 
   // What the last refresh left, for the window and for the history window it opens.

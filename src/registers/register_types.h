@@ -36,9 +36,9 @@ struct RosterView {
   // two rows with equal texts and different employees; they keep their roster order.
   std::vector<size_t> presentEmployees;
   std::vector<size_t> recordedEmployees;
-  std::string presentCount = "0";     // Label2(0)
-  std::string recordedCount = "0";    // Label2(1)
-  std::string ratio = "0  %";         // Label2(2)
+  std::string presentCount = "0";   // Label2(0)
+  std::string recordedCount = "0";  // Label2(1)
+  std::string ratio = "0  %";       // Label2(2)
 };
 
 // What the register knows after loading.
@@ -60,7 +60,7 @@ struct EntryInput {
 };
 
 struct AddOutcome {
-  RosterView view;          // after the closing roster refresh
+  RosterView view;  // after the closing roster refresh
   int rowsWritten = 0;
   // The rows landed but the roster could not be read again afterwards: the view is empty, and
   // the operator must be told the rows were saved, not that nothing changed.
@@ -88,10 +88,10 @@ struct ChoiceChange {
 // What a click in the recorded list puts into the detail controls. Every field that has a value
 // is set by the window, in this order: minutes box, hours box, Text2, Combo2.
 struct DetailsView {
-  ChoiceChange choice;                     // Combo2
-  std::string text;                        // Text2 (always set: emptied first)
-  std::optional<std::string> minutesBox;   // Text3(0), lateness only (always set there)
-  std::optional<std::string> hoursBox;     // Text3(1), lateness only (always set there)
+  ChoiceChange choice;                    // Combo2
+  std::string text;                       // Text2 (always set: emptied first)
+  std::optional<std::string> minutesBox;  // Text3(0), lateness only (always set there)
+  std::optional<std::string> hoursBox;    // Text3(1), lateness only (always set there)
   // The first step that failed and was skipped, for a log; the window shows no message for it.
   mdb::Status skipped;
 };

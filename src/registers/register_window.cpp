@@ -37,12 +37,8 @@ QLabel* makeCaption(QWidget* parent, int index, const QString& text, CaptionStyl
   pal.setColor(QPalette::WindowText, Qt::white);
   label->setPalette(pal);
   switch (style) {
-    case CaptionStyle::Header:
-      label->setFont(hostFont(QStringLiteral("Tahoma"), 14.25, false));
-      break;
-    case CaptionStyle::Chooser:
-      label->setFont(hostFont(QStringLiteral("Arial"), 12, true));
-      break;
+    case CaptionStyle::Header: label->setFont(hostFont(QStringLiteral("Tahoma"), 14.25, false)); break;
+    case CaptionStyle::Chooser: label->setFont(hostFont(QStringLiteral("Arial"), 12, true)); break;
     case CaptionStyle::Boxed:
       label->setFont(hostFont(QStringLiteral("Arial"), 12, true));
       label->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -86,8 +82,8 @@ QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
 }  // namespace
 
 RegisterWindow::RegisterWindow(data::RegisterKind kind, RegisterWindowContext context, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       kind_(kind),
       context_(std::move(context)),
       session_(kind, *context_.stores, *context_.activeSchool, data::SchoolFiles(context_.folder)) {
@@ -252,8 +248,7 @@ void RegisterWindow::connectControls() {
     box->setFocusPolicy(Qt::StrongFocus);
     box->installEventFilter(this);
   }
-  for (DigitBox* box : {day_, month_, year_})
-    connect(box, &QLineEdit::textChanged, this, [this] { dateChanged(); });
+  for (DigitBox* box : {day_, month_, year_}) connect(box, &QLineEdit::textChanged, this, [this] { dateChanged(); });
   connect(command_[0], &QPushButton::clicked, this, [this] { addTicked(); });
   connect(command_[1], &QPushButton::clicked, this, [this] { close(); });
   connect(command_[2], &QPushButton::clicked, this, [this] { openHistory(); });
@@ -281,8 +276,8 @@ bool RegisterWindow::load() {
   if (!loaded) {
     reportError(loaded.status(), data::SchoolFiles(context_.folder).registryPath());
   } else if (loaded->registryMissing) {
-    QMessageBox box(QMessageBox::Critical, qs(data::kMissingRegistryTitle),
-                    qs(data::kMissingRegistryMessage), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, qs(data::kMissingRegistryTitle), qs(data::kMissingRegistryMessage),
+                    QMessageBox::Ok);
     box.setObjectName(QStringLiteral("MissingRegistryMessage"));
     box.setLayoutDirection(Qt::RightToLeft);
     box.exec();
@@ -413,8 +408,7 @@ void RegisterWindow::showDetails(int row) {
 void RegisterWindow::openHistory() {
   if (!context_.showHistory) return;
   const Roster& roster = session_.roster();
-  context_.showHistory(this, kind_, roster.names, roster.numbers, *context_.stores,
-                       session_.schoolPath());
+  context_.showHistory(this, kind_, roster.names, roster.numbers, *context_.stores, session_.schoolPath());
 }
 
 void RegisterWindow::reportSavedButNotShown(const mdb::Status& status) {
@@ -438,7 +432,8 @@ void RegisterWindow::reportError(const mdb::Status& status, const std::string& f
     if (loadErrorShown_) return;
     loadErrorShown_ = true;
   }
-  QMessageBox box(QMessageBox::Critical, qs("خطأ"), QString::fromStdString(data::reportedError(status, file)), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Critical, qs("خطأ"), QString::fromStdString(data::reportedError(status, file)),
+                  QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("ErrorMessage"));
   // The text names a file and repeats the engine's words: plain text, never markup.
   box.setTextFormat(Qt::PlainText);

@@ -82,20 +82,20 @@ class RegisterWindow : public QWidget {
   QLabel* image1_ = nullptr;
   QComboBox* combo1_ = nullptr;
   QListWidget* list1_ = nullptr;
-  DigitBox* day_ = nullptr;     // Text1(0)
-  DigitBox* month_ = nullptr;   // Text1(1)
-  DigitBox* year_ = nullptr;    // Text1(2)
+  DigitBox* day_ = nullptr;    // Text1(0)
+  DigitBox* month_ = nullptr;  // Text1(1)
+  DigitBox* year_ = nullptr;   // Text1(2)
   QListWidget* list4_ = nullptr;
   QListWidget* list5_ = nullptr;
   CheckList* list2_ = nullptr;
   CheckList* list3_ = nullptr;
   QComboBox* combo2_ = nullptr;
   SelectBox* text2_ = nullptr;
-  DigitBox* minutes_ = nullptr;  // Text3(0), lateness only
-  DigitBox* hours_ = nullptr;    // Text3(1), lateness only
-  QLabel* counters_[3] = {};     // Label2(0..2)
-  QPushButton* command_[4] = {}; // Command1..4
-  QLabel* label1_[15] = {};      // Label1(i), where the kind has it
+  DigitBox* minutes_ = nullptr;   // Text3(0), lateness only
+  DigitBox* hours_ = nullptr;     // Text3(1), lateness only
+  QLabel* counters_[3] = {};      // Label2(0..2)
+  QPushButton* command_[4] = {};  // Command1..4
+  QLabel* label1_[15] = {};       // Label1(i), where the kind has it
 };
 
 }  // namespace registers

@@ -16,8 +16,7 @@ namespace registers {
 
 using HistoryOpener = std::function<void(
     QWidget* opener, data::RegisterKind kind, const std::vector<std::string>& rosterNames,
-    const std::vector<std::string>& rosterNumbers, data::StoreOpener& stores,
-    const std::string& schoolPath)>;
+    const std::vector<std::string>& rosterNumbers, data::StoreOpener& stores, const std::string& schoolPath)>;
 
 struct RegisterWindowContext {
   // Opens the school files: the engine-backed opener in the program, an in-memory one in tests.

@@ -20,8 +20,7 @@ struct RosterRefreshResult {
 
 class RosterRefresh {
  public:
-  static mdb::Result<RosterRefreshResult> run(data::Store& school, data::RegisterKind kind,
-                                              const DateBoxes& dates);
+  static mdb::Result<RosterRefreshResult> run(data::Store& school, data::RegisterKind kind, const DateBoxes& dates);
 
   // The present/recorded split and the counters, from the roster and which positions are recorded.
   static RosterView viewOf(const Roster& roster, const std::vector<bool>& recorded);

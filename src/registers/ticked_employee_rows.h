@@ -27,8 +27,8 @@ class TickedEmployeeRows {
 
   // The rows of `table` that hold any of the numbers and meet `where`, with `columns` (the
   // number field added when missing), in the store's order.
-  mdb::Result<data::RowSet> select(data::Store& school, const std::string& table,
-                                   std::vector<data::Condition> where, std::vector<std::string> columns) const;
+  mdb::Result<data::RowSet> select(data::Store& school, const std::string& table, std::vector<data::Condition> where,
+                                   std::vector<std::string> columns) const;
 
   // Per number: the positions in `rows` of the rows its own filter selects, in the store's order.
   std::vector<std::vector<size_t>> split(const data::RowSet& rows) const;
@@ -40,7 +40,7 @@ class TickedEmployeeRows {
   std::vector<std::string> numbers_;
   std::unordered_map<std::string, size_t> index_;
   std::unordered_map<std::string, std::vector<size_t>> byText_;  // stored text equal to the number
-  std::map<double, std::vector<size_t>> byNumber_;  // stored number equal to the number's value
+  std::map<double, std::vector<size_t>> byNumber_;               // stored number equal to the number's value
 };
 
 }  // namespace registers

@@ -28,9 +28,7 @@ void drawRosette(QPainter& p, QPointF centre, double radius, const BackdropColou
 
 }  // namespace
 
-BackdropColours registerBackdropColours() {
-  return {QColor(170, 170, 170), QColor(0, 64, 64), QColor(192, 192, 192)};
-}
+BackdropColours registerBackdropColours() { return {QColor(170, 170, 170), QColor(0, 64, 64), QColor(192, 192, 192)}; }
 
 QPixmap ornamentalBackdrop(QSize size, const BackdropColours& c) {
   QPixmap pixmap(size);

@@ -9,9 +9,9 @@
 namespace registers {
 
 struct BackdropColours {
-  QColor frame;    // the band of the frame
-  QColor ornament; // lines and rosettes on the band
-  QColor centre;   // the plain field inside the frame
+  QColor frame;     // the band of the frame
+  QColor ornament;  // lines and rosettes on the band
+  QColor centre;    // the plain field inside the frame
 };
 
 QPixmap ornamentalBackdrop(QSize size, const BackdropColours& colours);

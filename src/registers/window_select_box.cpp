@@ -17,11 +17,8 @@ void SelectBox::focusInEvent(QFocusEvent* event) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
     case Qt::MouseFocusReason:
-    case Qt::ShortcutFocusReason:
-      selectAll();
-      break;
-    default:
-      break;
+    case Qt::ShortcutFocusReason: selectAll(); break;
+    default: break;
   }
 }
 

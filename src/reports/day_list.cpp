@@ -31,8 +31,7 @@ mdb::Result<DayList> buildDayList(data::Store& school, data::RegisterKind kind, 
 
   // Rows in the store's order per employee, so an employee's two rows keep their stored order.
   std::unordered_map<std::string, std::vector<size_t>> rowsOf;
-  for (size_t r = 0; r < rows->rows.size(); ++r)
-    rowsOf[data::valueText(rows->at(r, t::kEmployeeNumber))].push_back(r);
+  for (size_t r = 0; r < rows->rows.size(); ++r) rowsOf[data::valueText(rows->at(r, t::kEmployeeNumber))].push_back(r);
 
   std::vector<std::vector<std::string>> cells;
   for (const RosterEntry& employee : *roster) {

@@ -25,8 +25,8 @@ struct DayList {
   // list's order); an employee with two rows that day has two entries.
   std::vector<DayListEntry> entries;
   std::string totalTime = "0:0";  // lateness: the day's lateness as h:m
-  int withExcuse = 0;              // absence
-  int withoutExcuse = 0;           // absence
+  int withExcuse = 0;             // absence
+  int withoutExcuse = 0;          // absence
 };
 
 // The rows of the register's table whose day, month and year equal `date`'s numbers (the

@@ -64,7 +64,8 @@ HistoryGrid EmployeeHistory::rowsOf(data::Store* store, const std::string& numbe
   HistoryGrid grid;
   grid.totals = resetTotals();
   if (store == nullptr) {
-    grid.skipped = mdb::Status::error(mdb::ErrorCode::NotFound, mdb::ErrorKind::Explained, "لم تُفتح قاعدة بيانات المدرسة.");
+    grid.skipped = mdb::Status::error(mdb::ErrorCode::NotFound, mdb::ErrorKind::Explained,
+                                      "لم تُفتح قاعدة بيانات المدرسة.");
     return grid;
   }
 
@@ -84,13 +85,11 @@ HistoryGrid EmployeeHistory::rowsOf(data::Store* store, const std::string& numbe
 
   grid.rows.reserve(rows.rows.size());
   for (size_t r = 0; r < rows.rows.size(); ++r) {
-    grid.rows.push_back(kind_ == data::RegisterKind::Lateness ? lateness::fillRow(rows, r)
-                                                              : absence::fillRow(rows, r));
+    grid.rows.push_back(kind_ == data::RegisterKind::Lateness ? lateness::fillRow(rows, r) : absence::fillRow(rows, r));
   }
   grid.scroll = scrollRangeFor(static_cast<int>(grid.rows.size()));
-  grid.totals = kind_ == data::RegisterKind::Lateness
-                    ? std::vector<std::string>{lateness::totalTime(grid.rows)}
-                    : absence::counts(grid.rows);
+  grid.totals = kind_ == data::RegisterKind::Lateness ? std::vector<std::string>{lateness::totalTime(grid.rows)}
+                                                      : absence::counts(grid.rows);
   return grid;
 }
 

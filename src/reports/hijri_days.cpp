@@ -26,8 +26,7 @@ mdb::Result<data::HijriDate> hijriOf(sys_days day) {
 }
 
 std::optional<sys_days> gregorianDay(const data::HijriDate& date) {
-  if (date.year < 1300 || date.year > 1600 || date.month < 1 || date.month > 12 || date.day < 1 ||
-      date.day > 30)
+  if (date.year < 1300 || date.year > 1600 || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 30)
     return std::nullopt;
   // The mean lunar calendar puts the day within two days of the official one; the official
   // calendar is then asked about the neighbours. 1/1/1 AH is 622-07-16 (Julian), day -492148 of

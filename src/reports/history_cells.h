@@ -13,12 +13,11 @@ std::string cellText(const data::RowSet& rows, size_t r, const std::string& fiel
 
 // "year/month/day" from the three date fields; a field with no text contributes the empty text
 // and both slashes stay.
-std::string dateCell(const data::RowSet& rows, size_t r, const char* yearField,
-                     const char* monthField, const char* dayField);
+std::string dateCell(const data::RowSet& rows, size_t r, const char* yearField, const char* monthField,
+                     const char* dayField);
 
 // The text for a code field (alnow, othr) whose value is 1 or 2; any other value, or none, gives
 // the empty text.
-std::string choiceCell(const data::RowSet& rows, size_t r, const char* field, const char* first,
-                       const char* second);
+std::string choiceCell(const data::RowSet& rows, size_t r, const char* field, const char* first, const char* second);
 
 }  // namespace reports

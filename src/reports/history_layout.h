@@ -26,8 +26,8 @@ enum class CellAlignment { Centred, Right };
 
 // One grid column: its cell array (member 0 is the template row at Top 0) and the header above it.
 struct HistoryColumn {
-  std::string cellName;    // designer name of the cell array: Label2, Label3 ...
-  int cellLeft = 0;        // relative to Picture1
+  std::string cellName;  // designer name of the cell array: Label2, Label3 ...
+  int cellLeft = 0;      // relative to Picture1
   int cellWidth = 0;
   CellAlignment alignment = CellAlignment::Centred;
   std::string headerName;  // Label1_2 ...
@@ -41,7 +41,7 @@ struct HistoryTotal {
   std::string captionName;  // Label1_0 ...
   std::string caption;
   TwipRect captionRect;
-  std::string valueName;    // Label8_0 ...
+  std::string valueName;  // Label8_0 ...
   TwipRect valueRect;
 };
 
@@ -50,10 +50,10 @@ struct HistoryLayout {
   std::string caption;
   int clientWidth = 0;
   int clientHeight = 0;
-  TwipRect list;           // List1
-  TwipRect listHeading;    // Label1_8
-  TwipRect grid;           // Picture1
-  TwipRect scrollBar;      // VScroll1
+  TwipRect list;         // List1
+  TwipRect listHeading;  // Label1_8
+  TwipRect grid;         // Picture1
+  TwipRect scrollBar;    // VScroll1
   int headerTop = 0;
   int headerHeight = 0;
   std::vector<HistoryColumn> columns;  // in fill order, Label2 first

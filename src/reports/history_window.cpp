@@ -3,10 +3,10 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -44,10 +44,8 @@ void paint(QLabel* label, const QColor& background, const QColor& text) {
   label->setAutoFillBackground(true);
 }
 
-
 // White on dark teal, bold Arial, boxed: the look of every header and total caption.
-QLabel* headingLabel(QWidget* parent, const std::string& name, const std::string& caption,
-                     const QRect& where) {
+QLabel* headingLabel(QWidget* parent, const std::string& name, const std::string& caption, const QRect& where) {
   auto* label = new QLabel(qs(caption), parent);
   label->setTextFormat(Qt::PlainText);
   label->setObjectName(qs(name));
@@ -70,8 +68,7 @@ void paintAsWindow(QLabel* label) {
 
 HistoryWindow::HistoryWindow(data::RegisterKind kind, std::vector<std::string> rosterNames,
                              std::vector<std::string> rosterNumbers, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       layout_(historyLayout(kind)),
       history_(kind, std::move(rosterNames), std::move(rosterNumbers)) {
   report_ = [this](const QString& text) {
@@ -85,9 +82,7 @@ HistoryWindow::HistoryWindow(data::RegisterKind kind, std::vector<std::string> r
 
 HistoryWindow::~HistoryWindow() = default;
 
-void HistoryWindow::setProblemReporter(std::function<void(const QString&)> report) {
-  report_ = std::move(report);
-}
+void HistoryWindow::setProblemReporter(std::function<void(const QString&)> report) { report_ = std::move(report); }
 
 void HistoryWindow::buildControls() {
   setObjectName(qs(layout_.windowName));
@@ -134,8 +129,8 @@ void HistoryWindow::buildControls() {
 
   for (const HistoryColumn& column : layout_.columns) {
     headingLabel(this, column.headerName, column.headerCaption,
-                 QRect(toPixels(column.headerLeft), toPixels(layout_.headerTop),
-                       toPixels(column.headerWidth), toPixels(layout_.headerHeight)));
+                 QRect(toPixels(column.headerLeft), toPixels(layout_.headerTop), toPixels(column.headerWidth),
+                       toPixels(layout_.headerHeight)));
   }
   cells_.resize(layout_.columns.size());
   for (size_t c = 0; c < layout_.columns.size(); ++c) {
@@ -173,9 +168,8 @@ QLabel* HistoryWindow::makeCell(size_t column) {
   cell->setTextFormat(Qt::PlainText);
   cell->resize(toPixels(col.cellWidth), toPixels(kRowPitch));
   cell->setFrameStyle(QFrame::Box | QFrame::Plain);
-  cell->setAlignment(col.alignment == CellAlignment::Right
-                         ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter
-                         : Qt::AlignCenter);
+  cell->setAlignment(col.alignment == CellAlignment::Right ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter
+                                                           : Qt::AlignCenter);
   paintAsWindow(cell);
   return cell;
 }
@@ -219,8 +213,7 @@ void HistoryWindow::centreOn(QWidget* opener) {
   }
   if (!around.isValid()) return;
   // move() places the frame's top-left corner.
-  move(around.x() + (around.width() - frame.width()) / 2,
-       around.y() + (around.height() - frame.height()) / 2);
+  move(around.x() + (around.width() - frame.width()) / 2, around.y() + (around.height() - frame.height()) / 2);
 }
 
 void HistoryWindow::showSelection(int row) {
@@ -237,8 +230,7 @@ void HistoryWindow::showSelection(int row) {
 
 void HistoryWindow::showRows(const HistoryGrid& grid) {
   shown_ = grid;
-  for (size_t t = 0; t < totals_.size() && t < shown_.totals.size(); ++t)
-    totals_[t]->setText(qs(shown_.totals[t]));
+  for (size_t t = 0; t < totals_.size() && t < shown_.totals.size(); ++t) totals_[t]->setText(qs(shown_.totals[t]));
 
   const int n = rowCount();
   const int pitch = toPixels(kRowPitch);

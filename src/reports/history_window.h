@@ -27,8 +27,8 @@ class HistoryWindow : public QDialog {
   Q_OBJECT
 
  public:
-  HistoryWindow(data::RegisterKind kind, std::vector<std::string> rosterNames,
-                std::vector<std::string> rosterNumbers, QWidget* parent = nullptr);
+  HistoryWindow(data::RegisterKind kind, std::vector<std::string> rosterNames, std::vector<std::string> rosterNumbers,
+                QWidget* parent = nullptr);
   ~HistoryWindow() override;
 
   // Where a failure the operator should know of is told; a critical message box unless replaced.

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "data/register_kind.h"
 #include "data/duration.h"
+#include "data/register_kind.h"
 #include "data/text_rules.h"
 #include "reports/history_cells.h"
 

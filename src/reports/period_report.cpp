@@ -96,8 +96,8 @@ class RowPlacer {
 std::string gregorianText(sys_days day) {
   std::chrono::year_month_day ymd{day};
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                unsigned(ymd.month()), unsigned(ymd.day()));
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()), unsigned(ymd.month()),
+                unsigned(ymd.day()));
   return text;
 }
 
@@ -134,8 +134,7 @@ mdb::Result<std::vector<RangeDay>> rangeDays(const HijriRange& range) {
 mdb::Status checkRange(const HijriRange& range) {
   for (const data::HijriDate* end : {&range.from, &range.to}) {
     if (!gregorianDay(*end))
-      return mdb::Status::error(mdb::ErrorCode::InvalidArgument,
-                                "تاريخ هجري غير صحيح: " + hijriText(*end));
+      return mdb::Status::error(mdb::ErrorCode::InvalidArgument, "تاريخ هجري غير صحيح: " + hijriText(*end));
   }
   if (compareHijri(range.from, range.to) > 0)
     return mdb::Status::error(mdb::ErrorCode::InvalidArgument,
@@ -145,8 +144,7 @@ mdb::Status checkRange(const HijriRange& range) {
 
 mdb::Result<HijriRange> monthRange(const data::HijriDate& day) {
   int length = monthLength(day.year, day.month);
-  if (length == 0)
-    return mdb::Status::error(mdb::ErrorCode::InvalidArgument, "تاريخ هجري غير صحيح: " + hijriText(day));
+  if (length == 0) return mdb::Status::error(mdb::ErrorCode::InvalidArgument, "تاريخ هجري غير صحيح: " + hijriText(day));
   return HijriRange{{1, day.month, day.year}, {length, day.month, day.year}};
 }
 
@@ -171,8 +169,7 @@ mdb::Result<PeriodReport> buildPeriodReport(data::Store& school, const HijriRang
   for (const RosterEntry& e : *roster) {
     report.employees.push_back({e.number, e.name});
     // Rows name an employee by number; a number listed twice belongs to its first line.
-    if (byNumber.emplace(e.number, report.employees.size() - 1).second)
-      rosterNumbers.values.emplace_back(e.number);
+    if (byNumber.emplace(e.number, report.employees.size() - 1).second) rosterNumbers.values.emplace_back(e.number);
   }
   if (!step(10)) return cancelled();
 
@@ -195,8 +192,7 @@ mdb::Result<PeriodReport> buildPeriodReport(data::Store& school, const HijriRang
   std::vector<std::pair<size_t, size_t>> lateOn, absentOn;
   RowPlacer placer(range, dayIndex);
 
-  auto readTable = [&](data::RegisterKind kind, const std::vector<std::string>& extra,
-                       auto&& count) -> mdb::Status {
+  auto readTable = [&](data::RegisterKind kind, const std::vector<std::string>& extra, auto&& count) -> mdb::Status {
     const data::RegisterTraits& traits = data::traitsOf(kind);
     data::Query query;
     query.table = traits.table;

@@ -29,8 +29,8 @@ constexpr int kPreviewWidth = 480;
 
 }  // namespace
 
-PeriodReportWindow::PeriodReportWindow(data::StoreOpener& stores, std::string schoolPath,
-                                       const data::Clock& clock, QWidget* parent)
+PeriodReportWindow::PeriodReportWindow(data::StoreOpener& stores, std::string schoolPath, const data::Clock& clock,
+                                       QWidget* parent)
     : QWidget(parent, Qt::Window), stores_(stores), schoolPath_(std::move(schoolPath)) {
   setObjectName(QStringLiteral("PeriodReport"));
   setWindowTitle(QStringLiteral("تقرير الفترة"));
@@ -103,7 +103,9 @@ PeriodReportWindow::PeriodReportWindow(data::StoreOpener& stores, std::string sc
     return std::vector<CsvTable>{periodEmployeesTable(*report_), periodDaysTable(*report_)};
   };
   content.fileName = [this] {
-    return QStringLiteral("تقرير الفترة %1 - %2").arg(from_->text(), to_->text()).replace(QLatin1Char('/'), QLatin1Char('-'));
+    return QStringLiteral("تقرير الفترة %1 - %2")
+        .arg(from_->text(), to_->text())
+        .replace(QLatin1Char('/'), QLatin1Char('-'));
   };
   actions_ = new ReportActions(this, std::move(content));
 
@@ -155,8 +157,9 @@ void PeriodReportWindow::refresh() {
   if (mdb::Status checked = checkRange(range); !checked.isOk()) return showProblem(qs(checked.message()));
 
   auto opened = stores_.open(schoolPath_);
-  if (!opened) return showProblem(QStringLiteral("تعذر فتح قاعدة بيانات المدرسة:\n%1\n%2")
-                                      .arg(qs(schoolPath_), qs(opened.status().message())));
+  if (!opened)
+    return showProblem(
+        QStringLiteral("تعذر فتح قاعدة بيانات المدرسة:\n%1\n%2").arg(qs(schoolPath_), qs(opened.status().message())));
 
   building_ = true;
   cancelRequested_ = false;

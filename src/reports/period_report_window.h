@@ -26,8 +26,8 @@ class ReportActions;
 class PeriodReportWindow : public QWidget {
   Q_OBJECT
  public:
-  PeriodReportWindow(data::StoreOpener& stores, std::string schoolPath,
-                     const data::Clock& clock = data::systemClock(), QWidget* parent = nullptr);
+  PeriodReportWindow(data::StoreOpener& stores, std::string schoolPath, const data::Clock& clock = data::systemClock(),
+                     QWidget* parent = nullptr);
   ~PeriodReportWindow() override;
 
   // The report the preview shows; unset while the dates are wrong or the file unreadable.

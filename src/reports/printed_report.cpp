@@ -127,7 +127,8 @@ double PrintedReport::rowHeight(const PrintedTable& table, const QStringList& ce
   const QFontMetricsF metrics(reportFont(kCellSize, header));
   double h = 0;
   for (int c = 0; c < cells.size() && c < static_cast<int>(table.widths.size()); ++c)
-    h = std::max(h, textHeight(metrics, cells[c], table.widths[static_cast<size_t>(c)] * kBodyWidth - 2 * kCellPadding));
+    h = std::max(h,
+                 textHeight(metrics, cells[c], table.widths[static_cast<size_t>(c)] * kBodyWidth - 2 * kCellPadding));
   return h + 2 * kCellPadding;
 }
 
@@ -185,8 +186,8 @@ int PrintedReport::pageCount() const {
   return static_cast<int>(pages_.size());
 }
 
-void PrintedReport::paintRow(QPainter& painter, const PrintedTable& table, const QStringList& cells,
-                             double top, double height, bool header, bool emphasised) const {
+void PrintedReport::paintRow(QPainter& painter, const PrintedTable& table, const QStringList& cells, double top,
+                             double height, bool header, bool emphasised) const {
   painter.setFont(reportFont(kCellSize, header || emphasised));
   double right = kBodyLeft + kBodyWidth;
   for (int c = 0; c < static_cast<int>(table.widths.size()); ++c) {
@@ -197,7 +198,8 @@ void PrintedReport::paintRow(QPainter& painter, const PrintedTable& table, const
     painter.setPen(QPen(Qt::black, 2));
     painter.drawRect(cell);
     painter.setPen(header ? Qt::white : Qt::black);
-    const bool text = !header && c < static_cast<int>(table.textColumn.size()) && table.textColumn[static_cast<size_t>(c)];
+    const bool text = !header && c < static_cast<int>(table.textColumn.size()) &&
+                      table.textColumn[static_cast<size_t>(c)];
     QString content = c < cells.size() ? directed(cells[c]) : QString();
     painter.drawText(cell.adjusted(kCellPadding, kCellPadding, -kCellPadding, -kCellPadding), content,
                      rtl(text ? kRight : kCentre));
@@ -253,8 +255,7 @@ void PrintedReport::paintPage(QPainter& painter, int page) const {
         const double w = kBodyWidth / n;
         for (int i = 0; i < block.captions.size(); ++i) {
           QRectF place(kBodyLeft + kBodyWidth - (i + 1) * w, p.top, w, p.height);
-          painter.drawText(QRectF(place.left(), place.top(), place.width(), 70), block.captions[i],
-                           rtl(kCentre));
+          painter.drawText(QRectF(place.left(), place.top(), place.width(), 70), block.captions[i], rtl(kCentre));
           painter.setPen(QPen(Qt::black, 2, Qt::DotLine));
           painter.drawLine(QPointF(place.left() + 80, place.top() + 180),
                            QPointF(place.right() - 80, place.top() + 180));

@@ -30,16 +30,16 @@ QString directed(const QString& text);
 QFont reportFont(int size, bool bold = false);
 
 struct PrintedTable {
-  QStringList headers;          // right to left
-  std::vector<double> widths;   // shares of the body's width, right to left
-  std::vector<bool> textColumn; // right-aligned free text; other columns are centred
+  QStringList headers;           // right to left
+  std::vector<double> widths;    // shares of the body's width, right to left
+  std::vector<bool> textColumn;  // right-aligned free text; other columns are centred
   std::vector<QStringList> rows;
-  int emphasisedRows = 0;       // the last rows drawn bold on grey (totals)
+  int emphasisedRows = 0;  // the last rows drawn bold on grey (totals)
 };
 
 class PrintedReport {
  public:
-  static constexpr double kPageWidth = 2100;   // A4, tenths of a millimetre
+  static constexpr double kPageWidth = 2100;  // A4, tenths of a millimetre
   static constexpr double kPageHeight = 2970;
 
   // The heading of every page: the title, then one line per entry.
@@ -82,8 +82,8 @@ class PrintedReport {
   void layout() const;
   double headingHeight() const;
   double rowHeight(const PrintedTable& table, const QStringList& cells, bool header) const;
-  void paintRow(QPainter& painter, const PrintedTable& table, const QStringList& cells, double top,
-                double height, bool header, bool emphasised) const;
+  void paintRow(QPainter& painter, const PrintedTable& table, const QStringList& cells, double top, double height,
+                bool header, bool emphasised) const;
 
   QString title_;
   QStringList lines_;

@@ -100,8 +100,8 @@ void ReportActions::exportCsv() {
 
 ReportActions* attachHistoryReports(QWidget* historyWindow, data::RegisterKind kind,
                                     const std::vector<std::string>& rosterNames,
-                                    const std::vector<std::string>& rosterNumbers,
-                                    data::StoreOpener& stores, const std::string& schoolPath) {
+                                    const std::vector<std::string>& rosterNumbers, data::StoreOpener& stores,
+                                    const std::string& schoolPath) {
   auto history = std::make_shared<EmployeeHistory>(kind, rosterNames, rosterNumbers);
   // The record of the employee selected now, read afresh so the paper shows what the file holds.
   struct Record {
@@ -201,7 +201,8 @@ ReportActions* attachRegisterReports(QWidget* registerWindow, data::StoreOpener&
   };
   content.fileName = [reg, dateOnScreen] {
     data::HijriDate d = dateOnScreen();
-    QString kind = reg->kind() == data::RegisterKind::Lateness ? QStringLiteral("المتأخرون ") : QStringLiteral("الغياب ");
+    QString kind = reg->kind() == data::RegisterKind::Lateness ? QStringLiteral("المتأخرون ")
+                                                               : QStringLiteral("الغياب ");
     return kind + QStringLiteral("%1-%2-%3").arg(d.year).arg(d.month).arg(d.day);
   };
   auto* actions = new ReportActions(registerWindow, std::move(content));

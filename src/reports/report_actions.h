@@ -68,8 +68,8 @@ class ReportActions : public QObject {
 // list, from the school file at `schoolPath`.
 ReportActions* attachHistoryReports(QWidget* historyWindow, data::RegisterKind kind,
                                     const std::vector<std::string>& rosterNames,
-                                    const std::vector<std::string>& rosterNumbers,
-                                    data::StoreOpener& stores, const std::string& schoolPath);
+                                    const std::vector<std::string>& rosterNumbers, data::StoreOpener& stores,
+                                    const std::string& schoolPath);
 
 // The actions on a register window (Form3, Form5): the day's list for the date in its boxes, of
 // the school whose roster it shows; and "تقرير الفترة…", which opens the period report window.

@@ -38,23 +38,19 @@ CsvTable employeeRecordTable(data::RegisterKind kind, const std::string& name, c
 CsvTable dayListTable(const DayList& list) {
   const bool lateness = list.kind == data::RegisterKind::Lateness;
   CsvTable table;
-  if (lateness)
-    table.push_back({"الرقم", "اسم الموظف", "النوع", "المدة بالدقائق", "السبب"});
-  else
-    table.push_back({"الرقم", "اسم الموظف", "بعذر", "الملاحظات"});
+  if (lateness) table.push_back({"الرقم", "اسم الموظف", "النوع", "المدة بالدقائق", "السبب"});
+  else table.push_back({"الرقم", "اسم الموظف", "بعذر", "الملاحظات"});
   for (const DayListEntry& e : list.entries) {
-    if (lateness)
-      table.push_back({e.number, e.name, e.choice, e.minutes, e.text});
-    else
-      table.push_back({e.number, e.name, e.choice, e.text});
+    if (lateness) table.push_back({e.number, e.name, e.choice, e.minutes, e.text});
+    else table.push_back({e.number, e.name, e.choice, e.text});
   }
   return table;
 }
 
 CsvTable periodEmployeesTable(const PeriodReport& report) {
   CsvTable table;
-  table.push_back({"الرقم", "اسم الموظف", "عدد مرات التأخير", "مجموع ساعات التأخير", "الغياب بعذر",
-                   "الغياب بدون عذر", "مجموع الغياب"});
+  table.push_back({"الرقم", "اسم الموظف", "عدد مرات التأخير", "مجموع ساعات التأخير", "الغياب بعذر", "الغياب بدون عذر",
+                   "مجموع الغياب"});
   auto line = [](const std::string& number, const std::string& name, const EmployeeFigures& e) {
     return std::vector<std::string>{number,
                                     name,
@@ -73,8 +69,8 @@ CsvTable periodDaysTable(const PeriodReport& report) {
   CsvTable table;
   table.push_back({"التاريخ", "اليوم", "التاريخ الميلادي", "عدد المتأخرين", "عدد الغائبين"});
   for (const DayFigures& d : report.days)
-    table.push_back({d.label, d.weekday, d.gregorian, std::to_string(d.lateEmployees),
-                     std::to_string(d.absentEmployees)});
+    table.push_back(
+        {d.label, d.weekday, d.gregorian, std::to_string(d.lateEmployees), std::to_string(d.absentEmployees)});
   return table;
 }
 

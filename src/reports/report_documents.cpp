@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "reports/history_layout.h"
 #include "reports/hijri_days.h"
+#include "reports/history_layout.h"
 #include "reports/report_csv.h"
 
 namespace reports {
@@ -54,9 +54,8 @@ PrintHeading printHeadingNow(SchoolHeading school) {
   return heading;
 }
 
-PrintedReport employeeRecordDocument(const PrintHeading& heading, data::RegisterKind kind,
-                                     const std::string& name, const std::string& number,
-                                     const HistoryGrid& grid) {
+PrintedReport employeeRecordDocument(const PrintHeading& heading, data::RegisterKind kind, const std::string& name,
+                                     const std::string& number, const HistoryGrid& grid) {
   const bool lateness = kind == data::RegisterKind::Lateness;
   const HistoryLayout& layout = historyLayout(kind);
   PrintedReport doc;
@@ -91,9 +90,9 @@ PrintedReport dayListDocument(const PrintHeading& heading, const DayList& list) 
   std::optional<std::chrono::sys_days> civil = gregorianDay(list.date);
   QString day = qs(hijriText(list.date));
   if (civil) day = QStringLiteral("%1 %2").arg(qs(weekdayName(*civil)), day);
-  doc.setHeading(lateness ? QStringLiteral("كشف المتأخرين ليوم %1").arg(day)
-                          : QStringLiteral("كشف الغائبين ليوم %1").arg(day),
-                 headingLines(heading, QString()));
+  doc.setHeading(
+      lateness ? QStringLiteral("كشف المتأخرين ليوم %1").arg(day) : QStringLiteral("كشف الغائبين ليوم %1").arg(day),
+      headingLines(heading, QString()));
   CsvTable rows = dayListTable(list);
   if (list.entries.empty()) {
     doc.addParagraph(QStringLiteral("لا يوجد أحد في الكشف لهذا اليوم."));
@@ -102,10 +101,9 @@ PrintedReport dayListDocument(const PrintHeading& heading, const DayList& list) 
                           : fromTable(rows, {0.08, 0.4, 0.1, 0.42}, {false, true, false, true}));
   }
   if (lateness) {
-    doc.addParagraph(QStringLiteral("عدد المتأخرين: %1    مجموع ساعات التأخير: %2")
-                         .arg(list.entries.size())
-                         .arg(qs(list.totalTime)),
-                     true);
+    doc.addParagraph(
+        QStringLiteral("عدد المتأخرين: %1    مجموع ساعات التأخير: %2").arg(list.entries.size()).arg(qs(list.totalTime)),
+        true);
   } else {
     doc.addParagraph(QStringLiteral("الغياب بعذر: %1    الغياب بدون عذر: %2    المجموع الكلي: %3")
                          .arg(list.withExcuse)

@@ -28,9 +28,8 @@ PrintHeading printHeadingNow(SchoolHeading school);
 
 // The history window's rows and totals of one employee, with lines for the employee's and the
 // head's signatures.
-PrintedReport employeeRecordDocument(const PrintHeading& heading, data::RegisterKind kind,
-                                     const std::string& name, const std::string& number,
-                                     const HistoryGrid& grid);
+PrintedReport employeeRecordDocument(const PrintHeading& heading, data::RegisterKind kind, const std::string& name,
+                                     const std::string& number, const HistoryGrid& grid);
 
 // The register's recorded list for one date.
 PrintedReport dayListDocument(const PrintHeading& heading, const DayList& list);

@@ -25,9 +25,9 @@ mdb::Result<std::vector<RosterEntry>> arabicRoster(data::Store& school) {
   keyed.reserve(rows->rows.size());
   const data::ArabicCollator& collator = data::ArabicCollator::instance();
   for (size_t r = 0; r < rows->rows.size(); ++r) {
-    RosterEntry entry{data::valueText(rows->at(r, t::kEmployeeNumber)),
-                      data::fullName(rows->at(r, t::kName1), rows->at(r, t::kName2),
-                                     rows->at(r, t::kName3), rows->at(r, t::kName4))};
+    RosterEntry entry{
+        data::valueText(rows->at(r, t::kEmployeeNumber)),
+        data::fullName(rows->at(r, t::kName1), rows->at(r, t::kName2), rows->at(r, t::kName3), rows->at(r, t::kName4))};
     std::string key = collator.sortKey(entry.name);
     keyed.push_back({std::move(key), std::move(entry)});
   }
@@ -42,8 +42,8 @@ mdb::Result<std::vector<RosterEntry>> arabicRoster(data::Store& school) {
   return roster;
 }
 
-SchoolHeading schoolHeading(data::StoreOpener& stores, const data::SchoolFiles& files,
-                            const std::string& schoolPath, data::Store& school) {
+SchoolHeading schoolHeading(data::StoreOpener& stores, const data::SchoolFiles& files, const std::string& schoolPath,
+                            data::Store& school) {
   SchoolHeading heading;
   data::Query settings;
   settings.table = t::kSchoolSettings;

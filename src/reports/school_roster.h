@@ -28,7 +28,7 @@ struct SchoolHeading {
 // The year from the school database; the name from the registry REP3.mdb beside it, when the
 // registry lists a school whose file is `schoolPath`. A registry that cannot be read leaves the
 // name empty: a missing name must not stop a report from printing.
-SchoolHeading schoolHeading(data::StoreOpener& stores, const data::SchoolFiles& files,
-                            const std::string& schoolPath, data::Store& school);
+SchoolHeading schoolHeading(data::StoreOpener& stores, const data::SchoolFiles& files, const std::string& schoolPath,
+                            data::Store& school);
 
 }  // namespace reports

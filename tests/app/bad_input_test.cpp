@@ -63,10 +63,11 @@ const BoxCase kBoxes[] = {
 };
 
 const char* const kBadTexts[] = {
-    "abc",                          // letters
+    "abc",                               // letters
     "\xD9\xA1\xD9\xA4\xD9\xA4\xD9\xA8",  // ١٤٤٨ in Arabic-Indic digits
-    "\x01\x1b\t\r\n\x7f" "7",       // control characters around one digit
-    "",                             // (over-long: built below)
+    "\x01\x1b\t\r\n\x7f"
+    "7",  // control characters around one digit
+    "",   // (over-long: built below)
 };
 
 class BadInput : public ::testing::Test {
@@ -124,8 +125,8 @@ TEST_F(BadInput, ADateThatDoesNotExistIsWrittenAsTypedAndRemovedAgain) {
   struct DateCase {
     const char *day, *month, *year;
   };
-  const DateCase kDates[] = {{"31", "2", "1448"}, {"29", "2", "1447"}, {"1", "13", "1448"},
-                             {"0", "0", "0"},     {"99", "99", "9999"}};
+  const DateCase kDates[] = {
+      {"31", "2", "1448"}, {"29", "2", "1447"}, {"1", "13", "1448"}, {"0", "0", "0"}, {"99", "99", "9999"}};
   for (RegisterKind kind : {RegisterKind::Lateness, RegisterKind::Absence}) {
     const data::RegisterTraits& traits = data::traitsOf(kind);
     registers::RegisterWindow* window = openRegister(program, kind);
@@ -267,8 +268,7 @@ void expectArabicNaming(const QString& text, const std::string& file, const std:
 // One click that cannot write: one message naming the file, the file byte for byte as before,
 // the ticks kept; once the obstacle is gone the same click works.
 void expectRefusedThenAccepted(registers::RegisterWindow* window, const std::function<std::string()>& bytes,
-                               const std::function<void()>& clear, const std::string& what,
-                               const std::string& file) {
+                               const std::function<void()>& clear, const std::string& what, const std::string& file) {
   auto* present = child<registers::CheckList>(window, "List2");
   auto* recorded = child<QListWidget>(window, "List3");
   ASSERT_GT(present->count(), 0) << what;
@@ -297,7 +297,8 @@ TEST_F(BadInputOnFiles, AFileLockedByAnotherProgramIsOneMessageAndStaysUntouched
     auto lock = mdb::write::WriteLock::acquire(schoolPath);
     ASSERT_TRUE(lock.isOk()) << lock.status().message();
     std::unique_ptr<mdb::write::WriteLock> held = std::move(*lock);
-    expectRefusedThenAccepted(window, [&] { return bytes(); }, [&] { held.reset(); }, "write lock", schoolPath);
+    expectRefusedThenAccepted(
+        window, [&] { return bytes(); }, [&] { held.reset(); }, "write lock", schoolPath);
   }
   {
     // Access over a share: its lock file beside the database, with a byte-range lock held on it.
@@ -310,7 +311,8 @@ TEST_F(BadInputOnFiles, AFileLockedByAnotherProgramIsOneMessageAndStaysUntouched
     fl.l_start = 0x10000000;
     fl.l_len = 1;
     ASSERT_EQ(::fcntl(fd, F_SETLK, &fl), 0);
-    expectRefusedThenAccepted(window, [&] { return bytes(); }, [&] { ::close(fd); }, "lock file", schoolPath);
+    expectRefusedThenAccepted(
+        window, [&] { return bytes(); }, [&] { ::close(fd); }, "lock file", schoolPath);
   }
   EXPECT_EQ(ends, 0);
 }

@@ -22,9 +22,7 @@ using data::RegisterKind;
 
 namespace {
 
-std::shared_ptr<data::MemoryStoreOpener> schools() {
-  return apptest::makeSchools(apptest::threeSchools());
-}
+std::shared_ptr<data::MemoryStoreOpener> schools() { return apptest::makeSchools(apptest::threeSchools()); }
 
 TEST(MainMenu, LayoutInPixelsAtFifteenTwips) {
   ProgramHarness program(schools());
@@ -39,7 +37,11 @@ TEST(MainMenu, LayoutInPixelsAtFifteenTwips) {
   EXPECT_FALSE(menu.windowIcon().isNull());
   EXPECT_EQ(menu.windowIcon().availableSizes().value(0), QSize(32, 32));
 
-  struct Row { const char* name; QString caption; QRect place; };
+  struct Row {
+    const char* name;
+    QString caption;
+    QRect place;
+  };
   const Row rows[] = {
       {"Command1", QString::fromUtf8("الغياب"), QRect(240, 88, 169, 49)},
       {"Command2", QString::fromUtf8("التأخير"), QRect(40, 88, 169, 49)},
@@ -145,10 +147,8 @@ TEST(MainMenu, ClosingTheMenuInAnyWayEndsTheProgram) {
     program.menu().show();
     ASSERT_NE(program.press("Command1", RegisterKind::Absence), nullptr);
     ASSERT_NE(program.press("Command2", RegisterKind::Lateness), nullptr);
-    if (std::string(how) == "close box")
-      program.menu().close();
-    else
-      QTest::mouseClick(child<QPushButton>(&program.menu(), "Command3"), Qt::LeftButton);
+    if (std::string(how) == "close box") program.menu().close();
+    else QTest::mouseClick(child<QPushButton>(&program.menu(), "Command3"), Qt::LeftButton);
     EXPECT_EQ(program.programEnds(), 1) << how;
     EXPECT_FALSE(program.menu().isVisible()) << how;
   }
@@ -170,8 +170,8 @@ TEST(MainMenu, EndingTheProgramHidesEveryWindowWithoutClosingTheRegisters) {
 }
 
 TEST(MainMenu, MissingRegistryShowsTheMessageAndEndsTheProgramWithoutARegister) {
-  for (auto [button, kind] : {std::pair{"Command1", RegisterKind::Absence},
-                              std::pair{"Command2", RegisterKind::Lateness}}) {
+  for (auto [button, kind] :
+       {std::pair{"Command1", RegisterKind::Absence}, std::pair{"Command2", RegisterKind::Lateness}}) {
     auto stores = schools();
     stores->erase(apptest::registryPath());
     ProgramHarness program(stores);

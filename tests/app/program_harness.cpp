@@ -7,8 +7,7 @@
 
 namespace apptest {
 
-ProgramHarness::ProgramHarness(std::shared_ptr<data::MemoryStoreOpener> stores)
-    : stores_(std::move(stores)) {
+ProgramHarness::ProgramHarness(std::shared_ptr<data::MemoryStoreOpener> stores) : stores_(std::move(stores)) {
   menu_ = std::make_unique<app::MainMenu>(context());
 }
 
@@ -22,8 +21,9 @@ registers::RegisterWindowContext ProgramHarness::context() {
   c.clock = fixedClock();
   c.endProgram = [this] { ++ends_; };
   c.showHistory = [this](QWidget*, data::RegisterKind kind, const std::vector<std::string>& names,
-                         const std::vector<std::string>& numbers, data::StoreOpener&,
-                         const std::string& path) { history_.push_back({kind, names, numbers, path}); };
+                         const std::vector<std::string>& numbers, data::StoreOpener&, const std::string& path) {
+    history_.push_back({kind, names, numbers, path});
+  };
   return c;
 }
 
@@ -58,8 +58,7 @@ SeenMessageBox answerMessageBox(const std::function<void()>& action) {
 }
 
 void typeText(QWidget* widget, const QString& text) {
-  for (QChar ch : text)
-    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  for (QChar ch : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 }  // namespace apptest

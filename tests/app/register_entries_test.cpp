@@ -64,7 +64,10 @@ TEST_F(RegisterEntriesTest, TheTickIsTheRowsSelectedStateAndEveryClickRunsTheLis
   auto* present = child<registers::CheckList>(window, "List2");
   ASSERT_GE(present->count(), 3);
   int clicks = 0, lastRow = -1;
-  QObject::connect(present, &registers::CheckList::rowClicked, [&](int row) { ++clicks; lastRow = row; });
+  QObject::connect(present, &registers::CheckList::rowClicked, [&](int row) {
+    ++clicks;
+    lastRow = row;
+  });
 
   QTest::mouseClick(present->viewport(), Qt::LeftButton, {}, nameOf(present, 1));
   EXPECT_FALSE(present->isTicked(1)) << "clicking the name only highlights";
@@ -251,7 +254,9 @@ std::vector<std::string> numbersIn(data::MemoryStore& school, const char* table)
 // employee: ticking the second records the second, his row in the recorded list shows his
 // details and removes his row, and the first namesake stays present throughout.
 TEST(RegisterNamesakes, EachOfTwoEqualRowsActsOnItsOwnEmployee) {
-  const apptest::SchoolSpec school{"1", "مدرسة الأمل الابتدائية", "1447/1448",
+  const apptest::SchoolSpec school{"1",
+                                   "مدرسة الأمل الابتدائية",
+                                   "1447/1448",
                                    {{"101", "سعد", "علي", "محمد", "الغامدي"},
                                     {"102", "سعد", "علي", "محمد", "الغامدي"},
                                     {"103", "زياد", "فهد", "سعد", "العمري"}}};
@@ -305,16 +310,18 @@ TEST_F(RegisterEntriesTest, RowsSavedButTheRosterUnreadableAfterwardsSaysSavedAn
     const char* button;  // Command1 adds, Command4 removes
     size_t rowsAfter;
   };
-  const Case cases[] = {{RegisterKind::Lateness, "Command1", 1}, {RegisterKind::Absence, "Command1", 1},
-                        {RegisterKind::Lateness, "Command4", 0}, {RegisterKind::Absence, "Command4", 0}};
+  const Case cases[] = {{RegisterKind::Lateness, "Command1", 1},
+                        {RegisterKind::Absence, "Command1", 1},
+                        {RegisterKind::Lateness, "Command4", 0},
+                        {RegisterKind::Absence, "Command4", 0}};
   for (const Case& c : cases) {
     const bool adding = std::string(c.button) == "Command1";
     const char* table = c.kind == RegisterKind::Lateness ? "em_takhir" : "em_gheyab";
     SCOPED_TRACE(std::string(table) + " " + c.button);
     ProgramHarness program(apptest::makeSchools(apptest::threeSchools()));
     data::MemoryStore& file = *program.stores().find(apptest::schoolPath("1"));
-    registers::RegisterWindow* window =
-        program.press(c.kind == RegisterKind::Lateness ? "Command2" : "Command1", c.kind);
+    registers::RegisterWindow* window = program.press(c.kind == RegisterKind::Lateness ? "Command2" : "Command1",
+                                                      c.kind);
     auto* present = child<registers::CheckList>(window, "List2");
     auto* recorded = child<registers::CheckList>(window, "List3");
     if (!adding) {

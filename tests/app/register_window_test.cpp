@@ -4,15 +4,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
-#include <QFocusEvent>
-#include <QKeySequence>
 
 #include <memory>
 
@@ -28,7 +28,9 @@ namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-struct Place { int left = -1, top = -1, width = 0, height = 0; };  // twips; left -1: absent
+struct Place {
+  int left = -1, top = -1, width = 0, height = 0;
+};  // twips; left -1: absent
 struct ControlRow {
   const char* name;
   Place lateness;
@@ -155,7 +157,10 @@ TEST_F(RegisterWindowTest, EveryControlByItsDesignerNameAtItsPlaceAndSize) {
     EXPECT_EQ(choices->itemText(1), lateness ? u("تأخر عن الحصة") : u("لا"));
     EXPECT_EQ(choices->currentIndex(), 0) << "loading selects the first choice";
     EXPECT_TRUE(child<QComboBox>(window, "Combo1")->isEditable());
-    struct Limit { const char* name; int maxLength; };
+    struct Limit {
+      const char* name;
+      int maxLength;
+    };
     for (Limit limit : {Limit{"Text1_0", 2}, Limit{"Text1_1", 2}, Limit{"Text1_2", 4}, Limit{"Text2", 50}})
       EXPECT_EQ(child<QLineEdit>(window, limit.name)->maxLength(), limit.maxLength) << limit.name;
     if (lateness) {
@@ -239,8 +244,8 @@ TEST_F(RegisterWindowTest, TypingASchoolsNameAndLeavingTheChooserSelectsNothing)
     const char* typed;
     const char* leave;  // "tab" or "click"
   };
-  const Case cases[] = {{"ثانوية الفاروق", "tab"}, {"ثانوية الفاروق", "click"}, {"ثانوية", "tab"},
-                        {"مدرسة النور المتوسطة", "click"}};
+  const Case cases[] = {
+      {"ثانوية الفاروق", "tab"}, {"ثانوية الفاروق", "click"}, {"ثانوية", "tab"}, {"مدرسة النور المتوسطة", "click"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + " " + c.leave);
     ProgramHarness fresh(apptest::makeSchools(apptest::threeSchools()));
@@ -276,8 +281,8 @@ TEST_F(RegisterWindowTest, TheWheelTurnsAChooserOnlyWhenItHasTheFocus) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   auto wheel = [](QWidget* w) {
     const QPointF at = QRectF(w->rect()).center();
-    QWheelEvent down(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
+    QWheelEvent down(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                     false);
     QApplication::sendEvent(w, &down);
   };
   for (const char* name : {"Combo1", "Combo2"}) {
@@ -339,8 +344,8 @@ TEST_F(RegisterWindowTest, EnterOnAFocusedButtonPressesIt) {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
   };
-  const Case cases[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier},
-                        {Qt::Key_Space, Qt::NoModifier}};
+  const Case cases[] = {
+      {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Space, Qt::NoModifier}};
   registers::RegisterWindow* window = open(RegisterKind::Absence);
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -406,8 +411,7 @@ TEST_F(RegisterWindowTest, DateBoxesTakeDigitsOnlyAndEveryChangeRefreshes) {
       {"Text1_1", "12", {{Qt::Key_Home, ""}, {Qt::Key_Delete, ""}}, "2", 1},
       {"Text1_1", "12", {{Qt::Key_Left, ""}, {Qt::Key_3, "3"}}, "12", 0},
       {"Text1_2", "144", {{Qt::Key_End, ""}, {Qt::Key_8, "8"}, {Qt::Key_0, "0"}}, "1448", 1},
-      {"Text1_2", "1448", {{Qt::Key_End, ""}, {Qt::Key_Left, ""}, {Qt::Key_Delete, ""}, {Qt::Key_7, "7"}},
-       "1447", 2},
+      {"Text1_2", "1448", {{Qt::Key_End, ""}, {Qt::Key_Left, ""}, {Qt::Key_Delete, ""}, {Qt::Key_7, "7"}}, "1447", 2},
   };
   for (const Case& c : cases) {
     auto* box = child<QLineEdit>(window, c.box);

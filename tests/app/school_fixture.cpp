@@ -12,16 +12,22 @@ using mdb::Value;
 
 std::vector<SchoolSpec> threeSchools() {
   return {
-      {"1", "مدرسة الأمل الابتدائية", "1447/1448",
+      {"1",
+       "مدرسة الأمل الابتدائية",
+       "1447/1448",
        {{"101", "أحمد", "محمد", "علي", "الغامدي"},
         {"102", "خالد", "عبدالله", "سعد", "القحطاني"},
         {"103", "سعيد", "حسن", "صالح", "الزهراني"},
         {"104", "عبدالرحمن", "إبراهيم", "ناصر", "الشهري"},
         {"105", "فهد", "سليمان", "محمد", "العتيبي"},
         {"106", "محمد", "عمر", "عبدالعزيز", "الدوسري"}}},
-      {"2", "مدرسة النور المتوسطة", "1447/1448",
+      {"2",
+       "مدرسة النور المتوسطة",
+       "1447/1448",
        {{"201", "ياسر", "فيصل", "أحمد", "الحربي"}, {"202", "ماجد", "سالم", "علي", "المطيري"}}},
-      {"7", "ثانوية الفاروق", "1446/1447",
+      {"7",
+       "ثانوية الفاروق",
+       "1446/1447",
        {{"701", "بدر", "منصور", "خالد", "السبيعي"},
         {"702", "تركي", "حمد", "راشد", "الشمري"},
         {"703", "نايف", "زيد", "عبدالله", "العنزي"}}},
@@ -43,7 +49,8 @@ void expectAppended(const mdb::Result<data::RowId>& appended) {
 
 void fillSchool(data::MemoryStore& store, const SchoolSpec& layoutSpec) {
   data::tables::addSchoolTables(store);
-  expectAppended(store.append(data::tables::kSchoolSettings, {{data::tables::kAcademicYear, Value{layoutSpec.academicYear}}}));
+  expectAppended(
+      store.append(data::tables::kSchoolSettings, {{data::tables::kAcademicYear, Value{layoutSpec.academicYear}}}));
   for (const auto& e : layoutSpec.employees) {
     expectAppended(store.append(data::tables::kEmployees, {{"numberh", Value{e[0]}},
                                                            {"name1", Value{e[1]}},
@@ -55,8 +62,7 @@ void fillSchool(data::MemoryStore& store, const SchoolSpec& layoutSpec) {
 
 }  // namespace
 
-std::shared_ptr<data::MemoryStoreOpener> makeSchools(const std::vector<SchoolSpec>& schools,
-                                                     const SchoolSpec* single) {
+std::shared_ptr<data::MemoryStoreOpener> makeSchools(const std::vector<SchoolSpec>& schools, const SchoolSpec* single) {
   auto opener = std::make_shared<data::MemoryStoreOpener>();
   auto registry = opener->create(registryPath());
   data::tables::addRegistryTables(*registry);
@@ -74,17 +80,16 @@ data::Clock fixedClock() {
   return [day] { return system_clock::time_point(day + hours{12}); };
 }
 
-void addLateness(data::MemoryStore& school, const std::string& number, int serial, int day,
-                 int month, int year, int kind, const std::string& reason) {
-  expectAppended(school.append(data::tables::kLateness,
-                               {{"numberh", Value{number}},
-                                {"mosalsal", Value{double(serial)}},
-                                {"date1_d", Value{int16_t(day)}},
-                                {"date1_m", Value{int16_t(month)}},
-                                {"date1_y", Value{int16_t(year)}},
-                                {"alnow", Value{int16_t(kind)}},
-                                {"alsabab", Value{reason}},
-                                {"aamderasi", Value{std::string("1447/1448")}}}));
+void addLateness(data::MemoryStore& school, const std::string& number, int serial, int day, int month, int year,
+                 int kind, const std::string& reason) {
+  expectAppended(school.append(data::tables::kLateness, {{"numberh", Value{number}},
+                                                         {"mosalsal", Value{double(serial)}},
+                                                         {"date1_d", Value{int16_t(day)}},
+                                                         {"date1_m", Value{int16_t(month)}},
+                                                         {"date1_y", Value{int16_t(year)}},
+                                                         {"alnow", Value{int16_t(kind)}},
+                                                         {"alsabab", Value{reason}},
+                                                         {"aamderasi", Value{std::string("1447/1448")}}}));
 }
 
 }  // namespace apptest

@@ -37,7 +37,7 @@ data::Clock fixedClock();
 inline constexpr int kTodayDay = 7, kTodayMonth = 7, kTodayYear = 1448;
 
 // Appends a lateness row for an employee on a Hijri date.
-void addLateness(data::MemoryStore& school, const std::string& number, int serial, int day,
-                 int month, int year, int kind, const std::string& reason);
+void addLateness(data::MemoryStore& school, const std::string& number, int serial, int day, int month, int year,
+                 int kind, const std::string& reason);
 
 }  // namespace apptest

@@ -9,8 +9,8 @@ namespace {
 
 TEST(ArabicCollator, SortsInArabicAlphabeticalOrderNotByBytes) {
   // By bytes, أ sorts before ا, پ after ي, and Latin before Arabic; in Arabic order none of these.
-  const std::vector<std::string> expected{"آمنة", "ابراهيم", "أحمد", "إياد", "بدر", "پرویز",
-                                          "زيد",  "عمر",     "ياسر", "Zaid"};
+  const std::vector<std::string> expected{"آمنة",  "ابراهيم", "أحمد", "إياد", "بدر",
+                                          "پرویز", "زيد",     "عمر",  "ياسر", "Zaid"};
   std::vector<std::string> names = expected;
   std::reverse(names.begin(), names.end());
   sortArabic(names);

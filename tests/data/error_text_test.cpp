@@ -92,10 +92,14 @@ TEST(ErrorText, ExplainedFailuresAreShownAsTheyAreAndCodesImplyAKind) {
   const std::string rule = "مدة التأخير يجب أن تكون أقل من 24 ساعة؛ لم يُكتب شيء.";
   EXPECT_EQ(errorSentence(Status::error(ErrorCode::InvalidArgument, ErrorKind::Explained, rule), kFile), rule);
 
-  struct Case { ErrorCode code; ErrorKind kind; };
-  for (const Case& c : {Case{ErrorCode::Corrupt, ErrorKind::Damaged}, Case{ErrorCode::Unsupported, ErrorKind::Unsupported},
-                        Case{ErrorCode::Refused, ErrorKind::RefusedUnsafe}, Case{ErrorCode::Io, ErrorKind::Other},
-                        Case{ErrorCode::NotFound, ErrorKind::Other}}) {
+  struct Case {
+    ErrorCode code;
+    ErrorKind kind;
+  };
+  for (const Case& c :
+       {Case{ErrorCode::Corrupt, ErrorKind::Damaged}, Case{ErrorCode::Unsupported, ErrorKind::Unsupported},
+        Case{ErrorCode::Refused, ErrorKind::RefusedUnsafe}, Case{ErrorCode::Io, ErrorKind::Other},
+        Case{ErrorCode::NotFound, ErrorKind::Other}}) {
     const Status plain = Status::error(c.code, "detail");
     EXPECT_EQ(plain.kind(), c.kind) << static_cast<int>(c.code);
     EXPECT_EQ(plain.rephrased("more detail").withFile(kFile).kind(), c.kind) << "kept through a rewrap";

@@ -14,7 +14,11 @@ Clock fixedClock(int y, unsigned m, unsigned d) {
 }
 
 TEST(HijriDate, TodayFollowsUmmAlQura) {
-  struct Case { int y; unsigned m, d; HijriDate expected; };
+  struct Case {
+    int y;
+    unsigned m, d;
+    HijriDate expected;
+  };
   const Case cases[] = {
       {2024, 3, 11, {1, 9, 1445}},   // 1 Ramadan 1445
       {2026, 12, 16, {7, 7, 1448}},  // 7 Rajab 1448
@@ -22,8 +26,8 @@ TEST(HijriDate, TodayFollowsUmmAlQura) {
   for (const Case& c : cases) {
     auto today = todayHijri(fixedClock(c.y, c.m, c.d));
     ASSERT_TRUE(today.isOk()) << today.status().message();
-    EXPECT_EQ(*today, c.expected) << c.y << "-" << c.m << "-" << c.d << " gave " << today->day << "/"
-                                  << today->month << "/" << today->year;
+    EXPECT_EQ(*today, c.expected) << c.y << "-" << c.m << "-" << c.d << " gave " << today->day << "/" << today->month
+                                  << "/" << today->year;
   }
 }
 

@@ -68,8 +68,8 @@ std::string bytesOf(const std::string& path) {
 
 // Writes go to a temporary copy: the samples are read in place and never written.
 TEST_P(MdbStoreTest, WritesLandAtCommitAreSeenInsideTheTransactionAndRollBackWhole) {
-  const std::string copy = (std::filesystem::temp_directory_path() /
-                            ("mdb-store-" + std::to_string(::getpid()) + "-" + std::filesystem::path(path).filename().string()))
+  const std::string copy = (std::filesystem::temp_directory_path() / ("mdb-store-" + std::to_string(::getpid()) + "-" +
+                                                                      std::filesystem::path(path).filename().string()))
                                .string();
   std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::permissions(copy, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
@@ -80,7 +80,8 @@ TEST_P(MdbStoreTest, WritesLandAtCommitAreSeenInsideTheTransactionAndRollBackWho
 
   // Inside a transaction the store's own reads see the new row; a rollback leaves the file as it was.
   ASSERT_TRUE(file->begin().isOk());
-  auto added = file->append("Table1", {{"A", mdb::Value{std::string("ligne ajoutée")}}, {"D", mdb::Value{std::string("05")}}});
+  auto added = file->append("Table1",
+                            {{"A", mdb::Value{std::string("ligne ajoutée")}}, {"D", mdb::Value{std::string("05")}}});
   ASSERT_TRUE(added.isOk()) << added.status().message();
   auto inside = file->select({"Table1", {{"D", mdb::Value{5.0}}}, {"A"}});
   ASSERT_TRUE(inside.isOk()) << inside.status().message();
@@ -92,7 +93,8 @@ TEST_P(MdbStoreTest, WritesLandAtCommitAreSeenInsideTheTransactionAndRollBackWho
 
   // Committed: the text "05" became the Integer 5, as the host's engine converts it.
   ASSERT_TRUE(file->begin().isOk());
-  added = file->append("Table1", {{"A", mdb::Value{std::string("ligne ajoutée")}}, {"D", mdb::Value{std::string("05")}}});
+  added = file->append("Table1",
+                       {{"A", mdb::Value{std::string("ligne ajoutée")}}, {"D", mdb::Value{std::string("05")}}});
   ASSERT_TRUE(added.isOk()) << added.status().message();
   ASSERT_TRUE(file->commit().isOk());
   auto reopened = opener.open(copy);
@@ -112,14 +114,14 @@ TEST_P(MdbStoreTest, WritesLandAtCommitAreSeenInsideTheTransactionAndRollBackWho
   std::filesystem::remove(copy);
 }
 
-INSTANTIATE_TEST_SUITE_P(AccessMade, MdbStoreTest,
-                         ::testing::Values("V1997/testV1997.mdb", "V2000/testV2000.mdb"));
+INSTANTIATE_TEST_SUITE_P(AccessMade, MdbStoreTest, ::testing::Values("V1997/testV1997.mdb", "V2000/testV2000.mdb"));
 
 // A school file may spell its tables and fields in another case than the program ("EM_Takhir",
 // "Almodah"); Access finds them all the same, and so must both stores: reading every field (the
 // results name them as the file does), conditions, projections, appends, updates and removes.
 TEST(StoreNames, TablesAndFieldsAreFoundWhateverTheirCase) {
-  const std::string dir = (std::filesystem::temp_directory_path() / ("store-names-" + std::to_string(::getpid()))).string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("store-names-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(dir);
   const std::string file = dir + "/school.mdb";
   std::filesystem::remove(file);
@@ -145,14 +147,17 @@ TEST(StoreNames, TablesAndFieldsAreFoundWhateverTheirCase) {
   auto inFile = opener.open(file);
   ASSERT_TRUE(inFile.isOk()) << inFile.status().message();
   auto inMemory = std::make_shared<MemoryStore>("/school.mdb");
-  inMemory->addTable("EM_Takhir", {ColumnSpec("NumberH"), ColumnSpec("Almodah"),
-                                   ColumnSpec("DATE1_D", mdb::ColumnType::Integer)});
+  inMemory->addTable("EM_Takhir",
+                     {ColumnSpec("NumberH"), ColumnSpec("Almodah"), ColumnSpec("DATE1_D", mdb::ColumnType::Integer)});
 
   for (const std::shared_ptr<Store>& store : {*inFile, std::shared_ptr<Store>(inMemory)}) {
     SCOPED_TRACE(store->path());
     ASSERT_TRUE(store->begin().isOk());
-    ASSERT_TRUE(store->append("em_takhir", {{"numberh", mdb::Value{"12"}}, {"almodah", mdb::Value{"0:20 "}},
-                                             {"date1_d", mdb::Value{"5"}}}).isOk());
+    ASSERT_TRUE(
+        store
+            ->append("em_takhir",
+                     {{"numberh", mdb::Value{"12"}}, {"almodah", mdb::Value{"0:20 "}}, {"date1_d", mdb::Value{"5"}}})
+            .isOk());
     ASSERT_TRUE(store->append("EM_TAKHIR", {{"NUMBERH", mdb::Value{"13"}}}).isOk());
     ASSERT_TRUE(store->commit().isOk());
     EXPECT_EQ(store->fieldType("em_takhir", "date1_d").value(), mdb::ColumnType::Integer);

@@ -13,9 +13,9 @@ using mdb::Value;
 class MemoryStoreTest : public ::testing::Test {
  protected:
   MemoryStoreTest() : store("/s/m1AREF.mdb") {
-    store.addTable("t", {{"n", ColumnType::Text, {}, 5},
-                         {"d", ColumnType::Integer, Value{int16_t{0}}},
-                         {"x", ColumnType::Double}});
+    store.addTable(
+        "t",
+        {{"n", ColumnType::Text, {}, 5}, {"d", ColumnType::Integer, Value{int16_t{0}}}, {"x", ColumnType::Double}});
   }
   std::vector<std::string> column(const std::string& name) {
     auto rows = store.select({"t", {}, {name}});
@@ -41,7 +41,8 @@ TEST_F(MemoryStoreTest, AppendsInStoreOrderWithDefaultsAndConversions) {
 }
 
 TEST_F(MemoryStoreTest, FiltersProjectsAndSkipsDeletedRowsKeepingOrder) {
-  for (const char* n : {"a", "b", "c", "d"}) ASSERT_TRUE(store.append("t", {{"n", Value{n}}, {"d", Value{int16_t{1}}}}).isOk());
+  for (const char* n : {"a", "b", "c", "d"})
+    ASSERT_TRUE(store.append("t", {{"n", Value{n}}, {"d", Value{int16_t{1}}}}).isOk());
   auto all = store.select({"t", {}, {}});
   ASSERT_TRUE(store.remove("t", all->rows[1].id).isOk());
   ASSERT_TRUE(store.append("t", {{"n", Value{"e"}}, {"d", Value{int16_t{2}}}}).isOk());

@@ -18,7 +18,10 @@ TEST(SchoolFiles, BuildsTheFixedNamesInTheFolder) {
   SchoolFiles files("/x/drive_c/ziro95/");
   EXPECT_EQ(files.registryPath(), "/x/drive_c/ziro95/REP3.mdb");
   EXPECT_EQ(files.singleSchoolPath(), "/x/drive_c/ziro95/maAREF.mdb");
-  struct Case { const char* code; const char* path; };
+  struct Case {
+    const char* code;
+    const char* path;
+  };
   const Case cases[] = {{"7", "/x/drive_c/ziro95/m7AREF.mdb"},
                         {" 7", "/x/drive_c/ziro95/m 7AREF.mdb"},  // the code exactly as read
                         {"", "/x/drive_c/ziro95/mAREF.mdb"},
@@ -51,8 +54,10 @@ class DriveC : public ::testing::Test {
     if (const char* h = std::getenv("HOME")) savedHome_ = h, hadHome_ = true;
   }
   void TearDown() override {
-    if (hadPrefix_) setenv("WINEPREFIX", savedPrefix_.c_str(), 1); else unsetenv("WINEPREFIX");
-    if (hadHome_) setenv("HOME", savedHome_.c_str(), 1); else unsetenv("HOME");
+    if (hadPrefix_) setenv("WINEPREFIX", savedPrefix_.c_str(), 1);
+    else unsetenv("WINEPREFIX");
+    if (hadHome_) setenv("HOME", savedHome_.c_str(), 1);
+    else unsetenv("HOME");
   }
   std::string savedPrefix_, savedHome_;
   bool hadPrefix_ = false, hadHome_ = false;
@@ -77,17 +82,21 @@ TEST(SchoolFiles, FindsTheFilesInAnyLetterCase) {
   fs::remove_all(root);
   fs::create_directories(root / "drive_c" / "ZIRO95");
   auto touch = [&](const std::string& name) { std::ofstream(root / "drive_c" / "ZIRO95" / name) << "x"; };
-  for (const char* name : {"REP3.MDB", "m1aref.mdb", "M2Aref.MDB", "MAAREF.MDB", "m3AREF.mdb", "m3aref.mdb"}) touch(name);
+  for (const char* name : {"REP3.MDB", "m1aref.mdb", "M2Aref.MDB", "MAAREF.MDB", "m3AREF.mdb", "m3aref.mdb"})
+    touch(name);
 
   const SchoolFiles files((root / "drive_c" / "ziro95").string());
   const std::string found = (root / "drive_c" / "ZIRO95").string() + "/";
   EXPECT_EQ(files.registryPath(), found + "REP3.MDB");
   EXPECT_EQ(files.singleSchoolPath(), found + "MAAREF.MDB");
-  struct Case { const char* code; std::string path; };
+  struct Case {
+    const char* code;
+    std::string path;
+  };
   const Case cases[] = {
       {"1", found + "m1aref.mdb"},
       {"2", found + "M2Aref.MDB"},
-      {"3", found + "m3AREF.mdb"},  // the exact spelling, not its namesake
+      {"3", found + "m3AREF.mdb"},            // the exact spelling, not its namesake
       {"4", files.folder() + "/m4AREF.mdb"},  // missing: the name as built, for the message
   };
   for (const Case& c : cases) {

@@ -6,12 +6,14 @@ namespace data {
 namespace {
 
 TEST(LeadingNumber, ReadsTheNumberAtTheStartOfATextAndStops) {
-  struct Case { const char* text; double expected; };
+  struct Case {
+    const char* text;
+    double expected;
+  };
   const Case cases[] = {
-      {"", 0},      {"05", 5},      {" 7", 7},    {"\t7", 7},  {"12abc", 12}, {"-3", -3},
-      {"+4", 4},    {"1.5", 1.5},   {".5", 0.5},  {"-.5", -0.5}, {"1.", 1},   {"abc", 0},
-      {"-", 0},     {".", 0},       {"- 3", 0},   {"1 2", 1},  {"1e3", 1},    {"0x10", 0},
-      {"1430", 1430}, {"00", 0},    {"١٢", 0},    {"7 ", 7},   {"3.25.1", 3.25},
+      {"", 0},     {"05", 5},     {" 7", 7},      {"\t7", 7}, {"12abc", 12}, {"-3", -3}, {"+4", 4},        {"1.5", 1.5},
+      {".5", 0.5}, {"-.5", -0.5}, {"1.", 1},      {"abc", 0}, {"-", 0},      {".", 0},   {"- 3", 0},       {"1 2", 1},
+      {"1e3", 1},  {"0x10", 0},   {"1430", 1430}, {"00", 0},  {"١٢", 0},     {"7 ", 7},  {"3.25.1", 3.25},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.expected) << '"' << c.text << '"';
 }
@@ -21,23 +23,38 @@ TEST(NumberText, WritesPlainDecimalWithoutLeadingOrTrailingZeros) {
   EXPECT_EQ(numberText(int64_t{5}), "5");
   EXPECT_EQ(numberText(int64_t{-3}), "-3");
   EXPECT_EQ(numberText(int64_t{1430}), "1430");
-  struct Case { double value; const char* expected; };
-  const Case cases[] = {{0.0, "0"}, {-0.0, "0"}, {5.0, "5"}, {12.5, "12.5"}, {33.333, "33.333"},
-                        {0.1, "0.1"}, {100.0, "100"}, {-1.25, "-1.25"}, {1e15, "1000000000000000"}};
+  struct Case {
+    double value;
+    const char* expected;
+  };
+  const Case cases[] = {{0.0, "0"},     {-0.0, "0"},        {5.0, "5"},
+                        {12.5, "12.5"}, {33.333, "33.333"}, {0.1, "0.1"},
+                        {100.0, "100"}, {-1.25, "-1.25"},   {1e15, "1000000000000000"}};
   for (const Case& c : cases) EXPECT_EQ(numberText(c.value), c.expected) << c.value;
 }
 
 TEST(RatioText, RoundsExactlyHalfToEvenToThreeDecimals) {
-  struct Case { int64_t recorded, total; const char* expected; };
-  const Case cases[] = {
-      {3, 10, "30  %"},    {1, 3, "33.333  %"}, {2, 3, "66.667  %"}, {1, 8, "12.5  %"},
-      {0, 10, "0  %"},     {10, 10, "100  %"},  {0, 0, "0  %"},
-      // 1/16 % = 0.0625 exactly: the half goes down to the even 0.062; 3/16 % = 0.1875 goes up to 0.188.
-      {1, 1600, "0.062  %"}, {3, 1600, "0.188  %"},
-      {1, 7, "14.286  %"}, {1, 1000, "0.1  %"}, {1, 200000, "0  %"}, {1, 150000, "0.001  %"},
+  struct Case {
+    int64_t recorded, total;
+    const char* expected;
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ratioText(c.recorded, c.total), c.expected) << c.recorded << "/" << c.total;
+  const Case cases[] = {
+      {3, 10, "30  %"},
+      {1, 3, "33.333  %"},
+      {2, 3, "66.667  %"},
+      {1, 8, "12.5  %"},
+      {0, 10, "0  %"},
+      {10, 10, "100  %"},
+      {0, 0, "0  %"},
+      // 1/16 % = 0.0625 exactly: the half goes down to the even 0.062; 3/16 % = 0.1875 goes up to 0.188.
+      {1, 1600, "0.062  %"},
+      {3, 1600, "0.188  %"},
+      {1, 7, "14.286  %"},
+      {1, 1000, "0.1  %"},
+      {1, 200000, "0  %"},
+      {1, 150000, "0.001  %"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ratioText(c.recorded, c.total), c.expected) << c.recorded << "/" << c.total;
 }
 
 TEST(RoundHalfEven, SendsAnExactHalfToTheEvenNeighbour) {
@@ -58,7 +75,10 @@ TEST(FullName, JoinsFourPartsWithSingleSpacesKeepingEmptyPartsAndBlanks) {
 
 TEST(ValueText, GivesTheTextFormTheHostReadsFieldsIn) {
   using mdb::Value;
-  struct Case { Value value; const char* expected; };
+  struct Case {
+    Value value;
+    const char* expected;
+  };
   const Case cases[] = {
       {Value{}, ""},
       {Value{std::string("0012")}, "0012"},
@@ -79,7 +99,10 @@ TEST(ValueText, GivesTheTextFormTheHostReadsFieldsIn) {
 }
 
 TEST(BoxInteger, AcceptsWholeNumbersWithin16BitsOnly) {
-  struct Good { const char* text; int16_t expected; };
+  struct Good {
+    const char* text;
+    int16_t expected;
+  };
   const Good good[] = {{"00", 0}, {"05", 5}, {"99", 99}, {" 7 ", 7}, {"-3", -3}, {"32767", 32767}, {"-32768", -32768}};
   for (const Good& g : good) {
     auto r = boxInteger(g.text);

@@ -12,14 +12,18 @@ using mdb::ColumnType;
 using mdb::Value;
 
 TEST(ConvertForField, TurnsWhatTheRegistersHandOverIntoTheFieldsType) {
-  struct Case { Value in; ColumnType type; Value out; };
+  struct Case {
+    Value in;
+    ColumnType type;
+    Value out;
+  };
   const Case cases[] = {
       {Value{std::string("05")}, ColumnType::Integer, Value{int16_t{5}}},
       {Value{std::string(" 7 ")}, ColumnType::Long, Value{int32_t{7}}},
       {Value{std::string("1430")}, ColumnType::Double, Value{1430.0}},
       {Value{std::string("200")}, ColumnType::Byte, Value{uint8_t{200}}},
       {Value{std::string("12.5")}, ColumnType::Single, Value{12.5f}},
-      {Value{2.5}, ColumnType::Integer, Value{int16_t{2}}},   // half to even
+      {Value{2.5}, ColumnType::Integer, Value{int16_t{2}}},  // half to even
       {Value{3.5}, ColumnType::Integer, Value{int16_t{4}}},
       {Value{7.0}, ColumnType::Text, Value{std::string("7")}},
       {Value{int16_t{2}}, ColumnType::Text, Value{std::string("2")}},
@@ -38,7 +42,10 @@ TEST(ConvertForField, TurnsWhatTheRegistersHandOverIntoTheFieldsType) {
 }
 
 TEST(ConvertForField, RefusesWhatTheFieldCannotHoldNamingTheField) {
-  struct Case { Value in; ColumnType type; };
+  struct Case {
+    Value in;
+    ColumnType type;
+  };
   const Case cases[] = {
       {Value{std::string("abc")}, ColumnType::Integer},
       {Value{std::string("")}, ColumnType::Double},
@@ -62,13 +69,15 @@ TEST(ConvertForField, RefusesWhatTheFieldCannotHoldNamingTheField) {
 
 // The one text-to-number rule (the engine's), which the store's writes and comparisons share.
 TEST(NumberInText, ReadsWhatTheHostsEngineReadsAsANumber) {
-  struct Case { const char* text; std::optional<double> number; };
+  struct Case {
+    const char* text;
+    std::optional<double> number;
+  };
   const Case cases[] = {
-      {"05", 5},     {" 7 ", 7},      {"\t7\t", 7},   {"+4", 4},        {"-3", -3},     {"1.5", 1.5},
-      {".5", 0.5},   {"1.", 1},       {"1e2", 100}, {"2.5E-1", 0.25}, {"-1e+2", -100},
-      {"", {}},      {"  ", {}},      {"-", {}},    {".", {}},        {"1e", {}},     {"e2", {}},
-      {"1 2", {}},   {"- 3", {}},     {"12abc", {}}, {"1,000", {}},   {"0x1F", {}},   {"1e400", {}},
-      {"١٧", {}},    {"17\xC2\xA0", {}},
+      {"05", 5},    {" 7 ", 7},    {"\t7\t", 7},     {"+4", 4},          {"-3", -3},  {"1.5", 1.5},  {".5", 0.5},
+      {"1.", 1},    {"1e2", 100},  {"2.5E-1", 0.25}, {"-1e+2", -100},    {"", {}},    {"  ", {}},    {"-", {}},
+      {".", {}},    {"1e", {}},    {"e2", {}},       {"1 2", {}},        {"- 3", {}}, {"12abc", {}}, {"1,000", {}},
+      {"0x1F", {}}, {"1e400", {}}, {"١٧", {}},       {"17\xC2\xA0", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(numberInText(c.text), c.number) << '"' << c.text << '"';
 }

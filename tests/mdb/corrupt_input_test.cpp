@@ -57,26 +57,33 @@ uint32_t tablePage(const std::string& file, const char* table) {
 TEST(CorruptInput, DamageGivesAnErrorNamingFileTableAndPage) {
   SKIP_WITHOUT_FIXTURES();
   const std::vector<Damage> cases = {
-      {"owned-pages map on a page past the end", "V2000/testV2000.mdb",
+      {"owned-pages map on a page past the end",
+       "V2000/testV2000.mdb",
        [](Image& img, const JetFormat& f, uint32_t tdef) {
          put32(img, size_t{tdef} * f.pageSize + f.tdefOwnedPagesMapOffset, 0x7FFFFF00u);
        },
        {"mem-testV2000.mdb", "table Table1", "page"}},
-      {"definition continued on a page past the end", "V1997/testV1997.mdb",
+      {"definition continued on a page past the end",
+       "V1997/testV1997.mdb",
        [](Image& img, const JetFormat& f, uint32_t tdef) {
          put32(img, size_t{tdef} * f.pageSize + f.tdefNextPageOffset, 0x00FFFFF0u);
        },
        {"mem-testV1997.mdb", "table Table1", "page 16777200"}},
-      {"definition continued on itself", "V2000/testV2000.mdb",
-       [](Image& img, const JetFormat& f, uint32_t tdef) { put32(img, size_t{tdef} * f.pageSize + f.tdefNextPageOffset, tdef); },
+      {"definition continued on itself",
+       "V2000/testV2000.mdb",
+       [](Image& img, const JetFormat& f, uint32_t tdef) {
+         put32(img, size_t{tdef} * f.pageSize + f.tdefNextPageOffset, tdef);
+       },
        {"table Table1", "cycle"}},
-      {"column count larger than the definition", "V2000/testV2000.mdb",
+      {"column count larger than the definition",
+       "V2000/testV2000.mdb",
        [](Image& img, const JetFormat& f, uint32_t tdef) {
          img[size_t{tdef} * f.pageSize + f.tdefColumnCountOffset] = 0xFF;
          img[size_t{tdef} * f.pageSize + f.tdefColumnCountOffset + 1] = 0x7F;
        },
        {"table Table1", "definition"}},
-      {"unknown usage map type", "V2000/testV2000.mdb",
+      {"unknown usage map type",
+       "V2000/testV2000.mdb",
        [](Image& img, const JetFormat& f, uint32_t tdef) {
          uint32_t ptr = get32(img, size_t{tdef} * f.pageSize + f.tdefOwnedPagesMapOffset);
          size_t page = size_t{ptr >> 8} * f.pageSize;
@@ -84,7 +91,8 @@ TEST(CorruptInput, DamageGivesAnErrorNamingFileTableAndPage) {
          img[page + start] = 0x07;
        },
        {"table Table1", "usage map type 7"}},
-      {"catalog definition page is not one", "V2000/testV2000.mdb",
+      {"catalog definition page is not one",
+       "V2000/testV2000.mdb",
        [](Image& img, const JetFormat& f, uint32_t) { img[2 * f.pageSize] = 0x01; },
        {"mem-testV2000.mdb", "MSysObjects", "page 2"}},
   };
@@ -113,12 +121,16 @@ TEST(CorruptInput, TheCheckStillReportsDamageBesideWhatAccessLeaves) {
     put32(img, at, get32(img, at) + 1);
   };
   const std::vector<Damage> cases = {
-      {"a user table counts a row more than it holds", "V1997/testV1997.mdb", bumpCount,
+      {"a user table counts a row more than it holds",
+       "V1997/testV1997.mdb",
+       bumpCount,
        {"table Table1: the definition counts"}},
-      {"the catalog counts a row more than it holds", "V2000/testV2000.mdb",
+      {"the catalog counts a row more than it holds",
+       "V2000/testV2000.mdb",
        [&](Image& img, const JetFormat& f, uint32_t) { bumpCount(img, f, 2); },
        {"table MSysObjects: the definition counts"}},
-      {"a live table's data pages dropped from its map", "V1997/testV1997.mdb",
+      {"a live table's data pages dropped from its map",
+       "V1997/testV1997.mdb",
        [](Image& img, const JetFormat& f, uint32_t tdef) {
          // The owned-pages map is an inline map (type 0, start page, bitmap): clear its bitmap.
          uint32_t ptr = get32(img, size_t{tdef} * f.pageSize + f.tdefOwnedPagesMapOffset);
@@ -175,7 +187,8 @@ TEST(CorruptInput, CyclicLongValueChainIsAnError) {
   int patched = 0;
   for (size_t p = 1; p < pages; ++p) {
     size_t base = p * f.pageSize;
-    if (img[base] != mdb::internal::kPageData || get32(img, base + f.dataPageOwnerOffset) != mdb::internal::kLongValuePageMarker)
+    if (img[base] != mdb::internal::kPageData ||
+        get32(img, base + f.dataPageOwnerOffset) != mdb::internal::kLongValuePageMarker)
       continue;
     uint16_t rows = get16(img, base + f.dataPageRowCountOffset);
     for (uint16_t r = 0; r < rows; ++r) {

@@ -149,8 +149,7 @@ TEST(FilteredRead, OverflowRowsAreReadWhereTheirHeaderRowStands) {
     auto rows = table->read({{"data1", "data3"}, {}, 0});
     ASSERT_TRUE(rows) << rows.status().message();
     std::vector<std::string> seen;
-    for (const auto& r : *rows)
-      seen.push_back(mdb::isNull(r.values[1]) ? "" : std::get<std::string>(r.values[1]));
+    for (const auto& r : *rows) seen.push_back(mdb::isNull(r.values[1]) ? "" : std::get<std::string>(r.values[1]));
     // Rows 3 and 5 grew after they were written and now live on another page; the table's order
     // keeps them in the slots of their header rows.
     EXPECT_EQ(seen, (std::vector<std::string>{"", "row2col3", "row3col3", "row4col2", "row5col2", "row6col2", ""}));

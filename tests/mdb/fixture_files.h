@@ -16,8 +16,7 @@ std::vector<uint8_t> readBytes(const std::string& path);
 
 }  // namespace mdbtest
 
-#define SKIP_WITHOUT_FIXTURES()                                                                  \
-  do {                                                                                           \
-    if (::mdbtest::fixtureRoot().empty())                                                        \
-      GTEST_SKIP() << "Access-made sample files not found at " REGISTER_FIXTURES;                \
+#define SKIP_WITHOUT_FIXTURES()                                                                                       \
+  do {                                                                                                                \
+    if (::mdbtest::fixtureRoot().empty()) GTEST_SKIP() << "Access-made sample files not found at " REGISTER_FIXTURES; \
   } while (0)

@@ -3,8 +3,8 @@
 // with how it was built. Needs no sample files.
 #include <gtest/gtest.h>
 
-#include "mdb/database.h"
 #include "../../bench/synthetic_database.h"
+#include "mdb/database.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ TEST(GeneratedTable, ReferenceMappedTableReadsAndFiltersExactly) {
     ASSERT_TRUE(rows) << c.what << ": " << rows.status().message();
     EXPECT_EQ(rows->size(), c.rows) << c.what;
   }
-  auto one = table->read({{"mosalsal", "alsabab"}, {{"numberh", std::string("17")}, {"date1_d", 5.0}, {"date1_m", 1.0}}, 0});
+  auto one = table->read(
+      {{"mosalsal", "alsabab"}, {{"numberh", std::string("17")}, {"date1_d", 5.0}, {"date1_m", 1.0}}, 0});
   ASSERT_TRUE(one);
   ASSERT_EQ(one->size(), 1u);
   EXPECT_EQ(std::get<double>(one->at(0).values[0]), 5.0);

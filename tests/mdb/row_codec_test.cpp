@@ -26,21 +26,23 @@ ColumnLayout varColumn(uint16_t number, uint16_t varIndex) {
   return c;
 }
 
-std::string bytesOf(const ColumnBytes& b) { return std::string(reinterpret_cast<const char*>(b.bytes.data()), b.bytes.size()); }
+std::string bytesOf(const ColumnBytes& b) {
+  return std::string(reinterpret_cast<const char*>(b.bytes.data()), b.bytes.size());
+}
 
 // A Jet 3 row of 271 bytes: one Long, a 200-byte and a 60-byte text. The end-of-data offset (265)
 // passes 256, so one jump entry says from which offset entry on 256 is added.
 std::vector<uint8_t> jet3LongRow() {
-  std::vector<uint8_t> row = {3,                   // column count
-                              0x2A, 0, 0, 0};       // Long 42
-  row.insert(row.end(), 200, 'x');                  // var 0 at 5
-  row.insert(row.end(), 60, 'y');                   // var 1 at 205
-  row.push_back(265 - 256);                         // EOD at 265, stored modulo 256
-  row.push_back(205);                               // offset of var 1
-  row.push_back(5);                                 // offset of var 0
-  row.push_back(2);                                 // jump: entry 2 (the EOD) is the first past 256
-  row.push_back(2);                                 // var count
-  row.push_back(0x07);                              // null mask: all three present
+  std::vector<uint8_t> row = {3,               // column count
+                              0x2A, 0, 0, 0};  // Long 42
+  row.insert(row.end(), 200, 'x');             // var 0 at 5
+  row.insert(row.end(), 60, 'y');              // var 1 at 205
+  row.push_back(265 - 256);                    // EOD at 265, stored modulo 256
+  row.push_back(205);                          // offset of var 1
+  row.push_back(5);                            // offset of var 0
+  row.push_back(2);                            // jump: entry 2 (the EOD) is the first past 256
+  row.push_back(2);                            // var count
+  row.push_back(0x07);                         // null mask: all three present
   return row;
 }
 
@@ -67,10 +69,10 @@ TEST(RowCodec, ColumnsNewerThanTheRowAreNull) {
   TableDefinition t;
   t.varColumns = 2;
   t.columns = {fixedColumn(0, mdb::ColumnType::Integer, 0, 2), varColumn(1, 0), varColumn(2, 1)};
-  std::vector<uint8_t> row = {2, 0,  7, 0,  'h', 0, 'i', 0,  // count, Integer 7, var 0 "hi"
-                              8, 0,                          // EOD
-                              4, 0,                          // offset of var 0
-                              1, 0,                          // var count
+  std::vector<uint8_t> row = {2,   0, 7, 0, 'h', 0, 'i', 0,  // count, Integer 7, var 0 "hi"
+                              8,   0,                        // EOD
+                              4,   0,                        // offset of var 0
+                              1,   0,                        // var count
                               0x03};                         // null mask
   RowCodec layout;
   const char* problem = nullptr;

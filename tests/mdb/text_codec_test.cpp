@@ -32,13 +32,19 @@ struct CodePageCase {
 TEST(Jet3Text, DecodesInTheFilesCodePage) {
   const std::vector<CodePageCase> cases = {
       {"Arabic name", 1256, {0xC3, 0xCD, 0xE3, 0xCF}, "أحمد"},
-      {"Arabic with Latin and digits", 1256, {0xE3, 0xCD, 0xE3, 0xCF, 0x20, 0x41, 0x6C, 0x69, 0x20, 0x31, 0x32},
+      {"Arabic with Latin and digits",
+       1256,
+       {0xE3, 0xCD, 0xE3, 0xCF, 0x20, 0x41, 0x6C, 0x69, 0x20, 0x31, 0x32},
        "محمد Ali 12"},
       {"Arabic compound name", 1256, {0xDA, 0xC8, 0xCF, 0xC7, 0xE1, 0xE1, 0xE5}, "عبدالله"},
       {"the same bytes in 1252 are Latin letters", 1252, {0xC3, 0xCD, 0xE3, 0xCF}, "ÃÍãÏ"},
       {"Western accents and the euro sign", 1252, {0x43, 0x61, 0x66, 0xE9, 0x20, 0x80}, "Café €"},
       // Windows maps the five bytes 1252 leaves undefined to the C1 controls of the same value.
-      {"undefined 1252 byte", 1252, {0x41, 0x81, 0x41}, "A\xC2\x81" "A"},
+      {"undefined 1252 byte",
+       1252,
+       {0x41, 0x81, 0x41},
+       "A\xC2\x81"
+       "A"},
       {"empty", 1256, {}, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(jet3(c.codePage, c.bytes), c.utf8) << c.what;
@@ -90,7 +96,10 @@ TEST(Jet4Text, PlainAndCompressed) {
       {"compressed surrogate pair split by toggles",
        {0xFF, 0xFE, 0x00, 0x3D, 0xD8, 0x00, 0x00, 0x01, 0xDE},
        "\xF0\x9F\x98\x81"},
-      {"compressed lone surrogate", {0xFF, 0xFE, 'a', 0x00, 0x3D, 0xD8, 0x00, 'b'}, "a\xEF\xBF\xBD" "b"},
+      {"compressed lone surrogate",
+       {0xFF, 0xFE, 'a', 0x00, 0x3D, 0xD8, 0x00, 'b'},
+       "a\xEF\xBF\xBD"
+       "b"},
       {"compressed empty", {0xFF, 0xFE}, ""},
       {"empty", {}, ""},
   };

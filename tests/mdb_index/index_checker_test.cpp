@@ -170,7 +170,8 @@ TEST(IndexChecker, ReportsRowsThatShareAUniqueKey) {
   ASSERT_TRUE(s.channel().readPage(victim.page, page).isOk());
   const auto& f = s.channel().format();
   const size_t start = (page[f.dataPageRowTableOffset + 2 * victim.slot] |
-                        page[f.dataPageRowTableOffset + 2 * victim.slot + 1] << 8) & 0x1FFF;
+                        page[f.dataPageRowTableOffset + 2 * victim.slot + 1] << 8) &
+                       0x1FFF;
   for (int b = 0; b < 4; ++b) page[start + 2 + layout->fixedOffset + b] = static_cast<uint8_t>(taken >> (8 * b));
   ASSERT_TRUE(s.channel().writePage(victim.page, page).isOk());
 

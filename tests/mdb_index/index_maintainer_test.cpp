@@ -193,7 +193,8 @@ TEST(IndexMaintainer, RefusesAnIndexWhoseKeysCannotBeBuilt) {
     // Column descriptors follow the index statistics; find col1's by its number.
     const size_t first = size_t(def.firstPage) * f.pageSize;
     size_t at = f.tdefVariablePartStart + def.realIndexCount * f.tdefRealIndexStatsSize;
-    const uint16_t number = def.columns[0].info.name == "col1" ? def.columns[0].info.number : def.columns[1].info.number;
+    const uint16_t number = def.columns[0].info.name == "col1" ? def.columns[0].info.number
+                                                               : def.columns[1].info.number;
     for (uint16_t c = 0; c < def.columnCount; ++c, at += f.columnDescriptorSize) {
       const size_t d = first + at;
       if ((image[d + f.colNumberOffset] | image[d + f.colNumberOffset + 1] << 8) != number) continue;
@@ -248,10 +249,12 @@ TEST(IndexMaintainer, ArabicTextUnderGeneralLegacy) {
     const size_t length = 3 + random() % 25;
     for (size_t k = 0; k < length; ++k) name += letters[random() % letters.size()];
     rows.push_back(rowOf(def, {{"col1", name}}));
-    ASSERT_TRUE(m->insertRow(rows.back(), {static_cast<uint32_t>(0x3000 + i / 100), static_cast<uint16_t>(i % 100)}).isOk());
+    ASSERT_TRUE(
+        m->insertRow(rows.back(), {static_cast<uint32_t>(0x3000 + i / 100), static_cast<uint16_t>(i % 100)}).isOk());
   }
   for (size_t i = 0; i < rows.size(); i += 2)
-    ASSERT_TRUE(m->deleteRow(rows[i], {static_cast<uint32_t>(0x3000 + i / 100), static_cast<uint16_t>(i % 100)}).isOk());
+    ASSERT_TRUE(
+        m->deleteRow(rows[i], {static_cast<uint32_t>(0x3000 + i / 100), static_cast<uint16_t>(i % 100)}).isOk());
   expectTreesSound(s, def);
 
   MemoryIndexStore reader(s.channel());
@@ -280,7 +283,8 @@ TEST(IndexMaintainer, ArabicTextUnderGeneralLegacy) {
   for (const Bytes& e : walk.entries)
     if (std::equal(pointer.begin(), pointer.end(), e.end() - 4)) {
       ++matches;
-      EXPECT_TRUE(std::equal(primary.begin(), primary.end(), e.begin())) << "stored key does not start with the table's codes";
+      EXPECT_TRUE(std::equal(primary.begin(), primary.end(), e.begin()))
+          << "stored key does not start with the table's codes";
     }
   EXPECT_EQ(matches, 1u);
 }

@@ -21,7 +21,8 @@ TEST(IndexPage, EveryAccessIndexPageIsWrittenBackByteForByte) {
   for (const std::string& path : mdbtest::fixtureFiles()) {
     SCOPED_TRACE(path);
     const std::vector<uint8_t> file = mdbtest::readBytes(path);
-    const IndexPageLayout& layout = file.at(0x14) == 0 ? mdb::internal::JetFormat::jet3().indexPage : mdb::internal::JetFormat::jet4().indexPage;
+    const IndexPageLayout& layout = file.at(0x14) == 0 ? mdb::internal::JetFormat::jet3().indexPage
+                                                       : mdb::internal::JetFormat::jet4().indexPage;
     for (size_t n = 1; (n + 1) * layout.pageSize <= file.size(); ++n) {
       std::span<const uint8_t> original(file.data() + n * layout.pageSize, layout.pageSize);
       if ((original[0] != 0x03 && original[0] != 0x04) || original[1] != 0x01) continue;
@@ -48,8 +49,8 @@ TEST(IndexPage, EveryAccessIndexPageIsWrittenBackByteForByte) {
 
 TEST(IndexPage, EntriesKeepKeyThenRowOrder) {
   using mdb::index::compareLeafForms;
-  const mdb::Bytes a = {0x7F, 0x10, 0, 0, 5, 1};       // key 7F 10, row 5:1
-  const mdb::Bytes b = {0x7F, 0x10, 0, 0, 5, 2};       // same key, later row
+  const mdb::Bytes a = {0x7F, 0x10, 0, 0, 5, 1};        // key 7F 10, row 5:1
+  const mdb::Bytes b = {0x7F, 0x10, 0, 0, 5, 2};        // same key, later row
   const mdb::Bytes c = {0x7F, 0x10, 0x00, 0, 0, 1, 0};  // longer key 7F 10 00: after any row of 7F 10
   const mdb::Bytes d = {0x7F, 0x11, 0, 0, 0, 0};
   EXPECT_LT(compareLeafForms(a, b), 0);

@@ -152,8 +152,9 @@ TEST_P(TenThousandKeys, GrowShrinkAndRewrite) {
 
   for (size_t i = 1; i < n; i += 7) {
     if (i % 3 == 0) continue;
-    auto newRow = rowWith(def, c.column, c.text ? Value(std::string("rewritten ") + std::to_string(i))
-                                                : Value(static_cast<int32_t>(-static_cast<int32_t>(i))));
+    auto newRow = rowWith(def, c.column,
+                          c.text ? Value(std::string("rewritten ") + std::to_string(i))
+                                 : Value(static_cast<int32_t>(-static_cast<int32_t>(i))));
     ASSERT_TRUE(m->updateRow(rows[i], newRow, fakeRow(i)).isOk()) << i;
     model.erase(entryFor(*m, 0, rows[i], fakeRow(i)));
     model.insert(entryFor(*m, 0, newRow, fakeRow(i)));
@@ -176,15 +177,14 @@ TEST_P(TenThousandKeys, GrowShrinkAndRewrite) {
   EXPECT_LE(store.freed, store.allocated) << "only pages the tree gained can become empty here";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AccessSamples, TenThousandKeys,
-    ::testing::Values(GrowCase{"V1997/compIndexTestV1997.mdb", "Table1", "CD_AGENTE", false, 2},
-                      GrowCase{"V2000/compIndexTestV2000.mdb", "Table1", "CD_AGENTE", false, 2},
-                      GrowCase{"V2000/bigIndexTestV2000.mdb", "Table1", "col1", true, 3}),
-    [](const auto& info) {
-      std::string name = std::string(info.param.file).substr(6);
-      return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(AccessSamples, TenThousandKeys,
+                         ::testing::Values(GrowCase{"V1997/compIndexTestV1997.mdb", "Table1", "CD_AGENTE", false, 2},
+                                           GrowCase{"V2000/compIndexTestV2000.mdb", "Table1", "CD_AGENTE", false, 2},
+                                           GrowCase{"V2000/bigIndexTestV2000.mdb", "Table1", "col1", true, 3}),
+                         [](const auto& info) {
+                           std::string name = std::string(info.param.file).substr(6);
+                           return name.substr(0, name.find('.'));
+                         });
 
 // Random inserts and deletes with many duplicate keys against a std::multimap; duplicate runs
 // span pages, which the lookups by key must follow.
@@ -240,7 +240,6 @@ TEST(IndexTree, RandomChurnMatchesAMultimap) {
     ASSERT_TRUE(problems.empty()) << joined(problems);
   }
 }
-
 
 // Keys appended in ascending order fill each leaf before starting the next, and only the right
 // edge of the tree changes: the shape Access's own files show (full leaves, a short last one).

@@ -1,8 +1,8 @@
 // Every key Access stored in the fixture files' indexes must be what our encoder derives from the
 // row the entry points at, byte for byte. The engine reads both sides: the trees through the index
-// checker's walk (which also checks their shape), the rows through Table::readRow. No exceptions are allowed: the one class of Jet 3 text
-// once thought unreproducible (bytes CP1252 leaves undefined) matches when those bytes are read
-// as the C1 controls of the same number, the way Windows converts them.
+// checker's walk (which also checks their shape), the rows through Table::readRow. No exceptions are allowed: the one
+// class of Jet 3 text once thought unreproducible (bytes CP1252 leaves undefined) matches when those bytes are read as
+// the C1 controls of the same number, the way Windows converts them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,21 +151,20 @@ TEST(AccessIndexKeys, EveryStoredKeyMatchesTheEncoder) {
             name = logical.name;
             break;
           }
-        const std::string where = path.filename().string() + " " + tableName + " index " +
-                                  std::to_string(realNumber) + (name.empty() ? "" : " (" + name + ")");
+        const std::string where = path.filename().string() + " " + tableName + " index " + std::to_string(realNumber) +
+                                  (name.empty() ? "" : " (" + name + ")");
         if (auto status = IndexKeyEncoder::checkEncodable(columns); !status.isOk()) {
           refusedIndexes.push_back(where + ": " + status.message());
           continue;
         }
         const std::string kind = keyKind(columns);
-        const mdb::index::IndexTreeWalk walk =
-            mdb::index::IndexChecker::walk(pages, layout, definition.firstPage, index.rootPage, where);
+        const mdb::index::IndexTreeWalk walk = mdb::index::IndexChecker::walk(pages, layout, definition.firstPage,
+                                                                              index.rootPage, where);
         for (const std::string& problem : walk.problems) ADD_FAILURE() << "index tree: " << problem;
         if (walk.levels > 1) coverage["entries below a node page"] += walk.entries.size();
         for (uint32_t p : walk.pages) {
           std::vector<uint8_t> raw;
-          if (pages.readPage(p, raw).isOk() && raw[0] == mdb::internal::kPageIndexLeaf &&
-              raw[layout.prefixOffset] != 0)
+          if (pages.readPage(p, raw).isOk() && raw[0] == mdb::internal::kPageIndexLeaf && raw[layout.prefixOffset] != 0)
             ++coverage["leaf pages with a shared prefix"];
         }
         std::vector<LeafEntry> entries;
@@ -174,9 +173,8 @@ TEST(AccessIndexKeys, EveryStoredKeyMatchesTheEncoder) {
         for (size_t i = 1; i < entries.size(); ++i) {
           const LeafEntry& a = entries[i - 1];
           const LeafEntry& b = entries[i];
-          const bool inOrder =
-              a.key < b.key || (a.key == b.key && std::pair(a.dataPage, a.dataRow) <
-                                                      std::pair(b.dataPage, b.dataRow));
+          const bool inOrder = a.key < b.key ||
+                               (a.key == b.key && std::pair(a.dataPage, a.dataRow) < std::pair(b.dataPage, b.dataRow));
           EXPECT_TRUE(inOrder) << where << ": entries " << i - 1 << " and " << i << " out of order";
         }
         for (const LeafEntry& entry : entries) {
@@ -196,8 +194,7 @@ TEST(AccessIndexKeys, EveryStoredKeyMatchesTheEncoder) {
                 text && std::any_of(text->begin(), text->end(), [](char c) { return c & 0x80; }))
               ++coverage["non-ASCII " + kind];
           for (size_t i = 0; i < columns.size(); ++i)
-            ++coverage[std::string(mdb::columnTypeName(columns[i].type)) +
-                       (columns[i].ascending ? " asc" : " desc") +
+            ++coverage[std::string(mdb::columnTypeName(columns[i].type)) + (columns[i].ascending ? " asc" : " desc") +
                        (mdb::isNull(values[i]) ? " null" : "")];
           if (key.isOk() && key.value() == entry.key) {
             ++perFile.matched, ++k.matched;
@@ -205,8 +202,7 @@ TEST(AccessIndexKeys, EveryStoredKeyMatchesTheEncoder) {
           }
           ++perFile.unexplained, ++k.unexplained;
           if (shownMismatches++ < 40) {
-            report << "  MISMATCH " << where << " row " << entry.dataPage << ":"
-                   << int(entry.dataRow) << " value";
+            report << "  MISMATCH " << where << " row " << entry.dataPage << ":" << int(entry.dataRow) << " value";
             for (const auto& v : values) report << " " << describe(v);
             report << "\n    stored  " << hex(entry.key) << "\n    encoded "
                    << (key.isOk() ? hex(key.value()) : key.status().message()) << "\n";
@@ -214,15 +210,13 @@ TEST(AccessIndexKeys, EveryStoredKeyMatchesTheEncoder) {
         }
       }
     }
-    std::printf("%-32s %2zu indexes %5zu keys: %5zu match, %3zu mismatch\n",
-                path.filename().string().c_str(), indexes, perFile.checked, perFile.matched,
-                perFile.unexplained);
+    std::printf("%-32s %2zu indexes %5zu keys: %5zu match, %3zu mismatch\n", path.filename().string().c_str(), indexes,
+                perFile.checked, perFile.matched, perFile.unexplained);
     total.checked += perFile.checked, total.matched += perFile.matched;
     total.unexplained += perFile.unexplained;
   }
   for (const auto& [kind, t] : byKind)
-    std::printf("  %-45s %5zu keys: %5zu match, %3zu mismatch\n", kind.c_str(), t.checked,
-                t.matched, t.unexplained);
+    std::printf("  %-45s %5zu keys: %5zu match, %3zu mismatch\n", kind.c_str(), t.checked, t.matched, t.unexplained);
   std::printf("  key columns seen:");
   for (const auto& [what, n] : coverage) std::printf(" [%s: %zu]", what.c_str(), n);
   std::printf("\n");

@@ -15,13 +15,12 @@ namespace mdb_keys_test {
 namespace {
 
 using mdb::Bytes;
-using mdb::Status;
 using mdb::ColumnType;
+using mdb::Status;
 using mdb::Value;
 using namespace mdb::keys;
 
-IndexKeyColumn column(ColumnType type, bool ascending = true,
-                      TextSortOrder order = TextSortOrder::forJet4(1033, 0)) {
+IndexKeyColumn column(ColumnType type, bool ascending = true, TextSortOrder order = TextSortOrder::forJet4(1033, 0)) {
   return IndexKeyColumn{type, ascending, order, "c"};
 }
 const TextSortOrder kGeneral97 = TextSortOrder::forJet3(1033);
@@ -60,44 +59,54 @@ TEST(FixedTypeKeys, BytesPerTypeAscendingDescendingAndNull) {
       {"integer 1 desc", ColumnType::Integer, false, int16_t{1}, {0x80, 0x7F, 0xFE}},
       {"long -2", ColumnType::Long, true, int32_t{-2}, {0x7F, 0x7F, 0xFF, 0xFF, 0xFE}},
       {"long 5 desc", ColumnType::Long, false, int32_t{5}, {0x80, 0x7F, 0xFF, 0xFF, 0xFA}},
-      {"currency 1.0000", ColumnType::Currency, true, mdb::Currency{10000},
-       {0x7F, 0x80, 0, 0, 0, 0, 0, 0x27, 0x10}},
+      {"currency 1.0000", ColumnType::Currency, true, mdb::Currency{10000}, {0x7F, 0x80, 0, 0, 0, 0, 0, 0x27, 0x10}},
       {"single 1", ColumnType::Single, true, 1.0f, {0x7F, 0xBF, 0x80, 0x00, 0x00}},
       {"single -1", ColumnType::Single, true, -1.0f, {0x7F, 0x40, 0x7F, 0xFF, 0xFF}},
       {"single 1 desc", ColumnType::Single, false, 1.0f, {0x80, 0x40, 0x7F, 0xFF, 0xFF}},
-      {"double -2.5", ColumnType::Double, true, -2.5,
-       {0x7F, 0x3F, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-      {"double -2.5 desc", ColumnType::Double, false, -2.5,
-       {0x80, 0xC0, 0x04, 0, 0, 0, 0, 0, 0}},
-      {"date 1899-12-31", ColumnType::DateTime, true, mdb::DateTime{1.0},
-       {0x7F, 0xBF, 0xF0, 0, 0, 0, 0, 0, 0}},
+      {"double -2.5", ColumnType::Double, true, -2.5, {0x7F, 0x3F, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"double -2.5 desc", ColumnType::Double, false, -2.5, {0x80, 0xC0, 0x04, 0, 0, 0, 0, 0, 0}},
+      {"date 1899-12-31", ColumnType::DateTime, true, mdb::DateTime{1.0}, {0x7F, 0xBF, 0xF0, 0, 0, 0, 0, 0, 0}},
       {"true asc", ColumnType::Boolean, true, true, {0x7F, 0x00}},
       {"false asc", ColumnType::Boolean, true, false, {0x7F, 0xFF}},
       {"true desc", ColumnType::Boolean, false, true, {0x80, 0xFF}},
       {"false desc", ColumnType::Boolean, false, false, {0x80, 0x00}},
-      {"binary 3 bytes", ColumnType::Binary, true, Bytes{1, 2, 3},
-       {0x7F, 1, 2, 3, 0, 0, 0, 0, 0, 3}},
-      {"binary 3 bytes desc", ColumnType::Binary, false, Bytes{1, 2, 3},
+      {"binary 3 bytes", ColumnType::Binary, true, Bytes{1, 2, 3}, {0x7F, 1, 2, 3, 0, 0, 0, 0, 0, 3}},
+      {"binary 3 bytes desc",
+       ColumnType::Binary,
+       false,
+       Bytes{1, 2, 3},
        {0x80, 0xFE, 0xFD, 0xFC, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC}},
-      {"binary 9 bytes desc keeps the 09 marker", ColumnType::Binary, false,
+      {"binary 9 bytes desc keeps the 09 marker",
+       ColumnType::Binary,
+       false,
        Bytes{0, 0, 0, 0, 0, 0, 0, 0, 7},
-       {0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x09, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF,
-        0xFF, 0xFF, 0xFF, 0xFE}},
+       {0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x09, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFE}},
       {"binary empty", ColumnType::Binary, true, Bytes{}, {0x7F}},
-      {"guid in text order", ColumnType::Guid, true, guid,
-       {0x7F, 0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x09, 0x88, 0x99, 0xAA, 0xBB, 0xCC,
-        0xDD, 0xEE, 0xFF, 0x08}},
+      {"guid in text order",
+       ColumnType::Guid,
+       true,
+       guid,
+       {0x7F, 0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x09, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF,
+        0x08}},
       // Numeric: Jackcess's "legacy" rule; no Access-made numeric index exists in the fixtures.
-      {"numeric 1", ColumnType::Numeric, true, mdb::Numeric{false, 1, 18, 0},
+      {"numeric 1",
+       ColumnType::Numeric,
+       true,
+       mdb::Numeric{false, 1, 18, 0},
        {0x7F, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01}},
-      {"numeric -1", ColumnType::Numeric, true, mdb::Numeric{true, 1, 18, 0},
-       {0x7F, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-        0xFF, 0xFF, 0xFE}},
-      {"numeric minus zero is zero", ColumnType::Numeric, true, mdb::Numeric{true, 0, 18, 0},
+      {"numeric -1",
+       ColumnType::Numeric,
+       true,
+       mdb::Numeric{true, 1, 18, 0},
+       {0x7F, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}},
+      {"numeric minus zero is zero",
+       ColumnType::Numeric,
+       true,
+       mdb::Numeric{true, 0, 18, 0},
        {0x7F, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
   };
-  for (const FixedCase& c : cases)
-    EXPECT_EQ(keyOf(column(c.type, c.ascending), c.value), c.expected) << c.what;
+  for (const FixedCase& c : cases) EXPECT_EQ(keyOf(column(c.type, c.ascending), c.value), c.expected) << c.what;
 }
 
 // Whatever the bytes, an index only works if byte order follows value order: ascending keys
@@ -108,10 +117,8 @@ void expectKeysFollowOrder(ColumnType type, const std::vector<T>& sortedValues) 
     std::vector<Bytes> keys = {keyOf(column(type, ascending), Value{})};
     for (const T& v : sortedValues) keys.push_back(keyOf(column(type, ascending), Value{v}));
     for (size_t i = 1; i + 1 < keys.size(); ++i) {
-      if (ascending)
-        EXPECT_LT(keys[i], keys[i + 1]) << "ascending, position " << i;
-      else
-        EXPECT_GT(keys[i], keys[i + 1]) << "descending, position " << i;
+      if (ascending) EXPECT_LT(keys[i], keys[i + 1]) << "ascending, position " << i;
+      else EXPECT_GT(keys[i], keys[i + 1]) << "descending, position " << i;
     }
     // NULL comes first in ascending order and last in descending order.
     if (ascending) {
@@ -125,13 +132,11 @@ void expectKeysFollowOrder(ColumnType type, const std::vector<T>& sortedValues) 
 TEST(FixedTypeKeys, ByteOrderFollowsValueOrder) {
   expectKeysFollowOrder<uint8_t>(ColumnType::Byte, {0, 1, 127, 128, 255});
   expectKeysFollowOrder<int16_t>(ColumnType::Integer, {-32768, -256, -1, 0, 1, 255, 32767});
-  expectKeysFollowOrder<int32_t>(ColumnType::Long,
-                                 {std::numeric_limits<int32_t>::min(), -65536, -1, 0, 1, 65536,
-                                  std::numeric_limits<int32_t>::max()});
+  expectKeysFollowOrder<int32_t>(ColumnType::Long, {std::numeric_limits<int32_t>::min(), -65536, -1, 0, 1, 65536,
+                                                    std::numeric_limits<int32_t>::max()});
   expectKeysFollowOrder<float>(ColumnType::Single, {-1e30f, -2.5f, -1e-30f, 0.0f, 1e-30f, 3.0f});
   expectKeysFollowOrder<double>(ColumnType::Double, {-1e300, -1.5, -1e-300, 0.0, 1e-300, 2.0});
-  expectKeysFollowOrder<mdb::DateTime>(ColumnType::DateTime,
-                                       {{-728.0}, {-1.25}, {0.0}, {1.5}, {45000.75}});
+  expectKeysFollowOrder<mdb::DateTime>(ColumnType::DateTime, {{-728.0}, {-1.25}, {0.0}, {1.5}, {45000.75}});
 }
 
 // ---------------------------------------------------------------- text
@@ -146,22 +151,30 @@ struct TextCase {
 
 TEST(TextKeys, ExamplesReadFromAccessIndexPages) {
   const std::vector<TextCase> cases = {
-      {"Access: legacy Tables", kGeneralLegacy, true, "Tables",
-       {0x7F, 0x6D, 0x4A, 0x4C, 0x5E, 0x51, 0x6B, 0x01, 0x00}},
-      {"Access: legacy accents with placeholders", kGeneralLegacy, true,
+      {"Access: legacy Tables", kGeneralLegacy, true, "Tables", {0x7F, 0x6D, 0x4A, 0x4C, 0x5E, 0x51, 0x6B, 0x01, 0x00}},
+      {"Access: legacy accents with placeholders",
+       kGeneralLegacy,
+       true,
        "\u00E4\u00E4kk\u00F6si\u00E4",
-       {0x7F, 0x4A, 0x4A, 0x5C, 0x5C, 0x64, 0x6B, 0x59, 0x4A, 0x01, 0x13, 0x13, 0x02, 0x02, 0x13,
-        0x02, 0x02, 0x13, 0x00}},
-      {"Access: General 97 Tables", kGeneral97, true, "Tables",
-       {0x7F, 0x77, 0x60, 0x61, 0x6D, 0x66, 0x76, 0x00}},
-      {"Access: General 97 accents and an uncounted hyphen", kGeneral97, true,
-       "\u00C1AA-\u00C1", {0x7F, 0x60, 0x60, 0x60, 0x1E, 0x60, 0x04, 0x22, 0x40}},
-      {"Access: General 97 descending", kGeneral97, false, "a\u00D3a",
-       {0x80, 0x9F, 0x8D, 0x9F, 0xFD, 0xBF}},
-      {"Access 2010: General with a surrogate pair", kGeneral, true, "a\U0001F600a",
+       {0x7F, 0x4A, 0x4A, 0x5C, 0x5C, 0x64, 0x6B, 0x59, 0x4A, 0x01, 0x13, 0x13, 0x02, 0x02, 0x13, 0x02, 0x02, 0x13,
+        0x00}},
+      {"Access: General 97 Tables", kGeneral97, true, "Tables", {0x7F, 0x77, 0x60, 0x61, 0x6D, 0x66, 0x76, 0x00}},
+      {"Access: General 97 accents and an uncounted hyphen",
+       kGeneral97,
+       true,
+       "\u00C1AA-\u00C1",
+       {0x7F, 0x60, 0x60, 0x60, 0x1E, 0x60, 0x04, 0x22, 0x40}},
+      {"Access: General 97 descending", kGeneral97, false, "a\u00D3a", {0x80, 0x9F, 0x8D, 0x9F, 0xFD, 0xBF}},
+      {"Access 2010: General with a surrogate pair",
+       kGeneral,
+       true,
+       "a\U0001F600a",
        {0x7F, 0x0E, 0x02, 0xB0, 0x3F, 0xB6, 0xFC, 0x0E, 0x02, 0x01, 0x02, 0x3F, 0x3F, 0x00}},
       // By hand from the rules: descending legacy appends 00, inverts, appends 00.
-      {"legacy descending", kGeneralLegacy, false, "Tables",
+      {"legacy descending",
+       kGeneralLegacy,
+       false,
+       "Tables",
        {0x80, 0x92, 0xB5, 0xB3, 0xA1, 0xAE, 0x94, 0xFE, 0xFF, 0x00}},
       {"empty text", kGeneralLegacy, true, "", {0x7F, 0x01, 0x00}},
       {"empty text 97", kGeneral97, true, "", {0x7F, 0x00}},
@@ -172,10 +185,8 @@ TEST(TextKeys, ExamplesReadFromAccessIndexPages) {
 
 TEST(TextKeys, JapaneseTailFromAccessHasTrimmedFlagsAndSuffix) {
   // Access: the key of this row ends with these bytes (every 2-bit flag was a trimmed 3).
-  const Bytes key = keyOf(column(ColumnType::Text),
-                          "\u6F22\u5B57\u4EEE\u540D\u4EA4\u3058\u308A\u6587");
-  const Bytes tail = {0x01, 0x02, 0x02, 0x02, 0x02, 0x02, 0x03, 0x01,
-                      0x01, 0xFF, 0x02, 0x80, 0xFF, 0x80, 0x00};
+  const Bytes key = keyOf(column(ColumnType::Text), "\u6F22\u5B57\u4EEE\u540D\u4EA4\u3058\u308A\u6587");
+  const Bytes tail = {0x01, 0x02, 0x02, 0x02, 0x02, 0x02, 0x03, 0x01, 0x01, 0xFF, 0x02, 0x80, 0xFF, 0x80, 0x00};
   ASSERT_GE(key.size(), tail.size());
   EXPECT_TRUE(std::equal(tail.begin(), tail.end(), key.end() - tail.size()));
 }
@@ -185,15 +196,30 @@ TEST(TextKeys, ModifiersFlagsAndUnprintablesFollowTheTables) {
   // U+3041 is Z 7F02 flag 1, U+3042 is Z 7F02 with no flag, the apostrophe is U 80.
   const std::vector<TextCase> cases = {
       {"a combining accent adds to the placeholder: e+U+0301 keys like precomposed",
-       kGeneralLegacy, true, "e\u0301", {0x7F, 0x51, 0x01, 0x0E, 0x00}},
+       kGeneralLegacy,
+       true,
+       "e\u0301",
+       {0x7F, 0x51, 0x01, 0x0E, 0x00}},
       {"precomposed", kGeneralLegacy, true, "\u00E9", {0x7F, 0x51, 0x01, 0x0E, 0x00}},
-      {"a modifier with nothing before opens the accent section", kGeneralLegacy, true,
-       "\u0301", {0x7F, 0x01, 0x0C, 0x00}},
-      {"flag 2 is packed", kGeneralLegacy, true, "\u3041",
+      {"a modifier with nothing before opens the accent section",
+       kGeneralLegacy,
+       true,
+       "\u0301",
+       {0x7F, 0x01, 0x0C, 0x00}},
+      {"flag 2 is packed",
+       kGeneralLegacy,
+       true,
+       "\u3041",
        {0x7F, 0x7F, 0x02, 0x01, 0x01, 0x01, 0xA0, 0xFF, 0x02, 0x80, 0xFF, 0x80, 0x00}},
-      {"flag 3 is trimmed but the suffix stays", kGeneralLegacy, true, "\u3042",
+      {"flag 3 is trimmed but the suffix stays",
+       kGeneralLegacy,
+       true,
+       "\u3042",
        {0x7F, 0x7F, 0x02, 0x01, 0x01, 0x01, 0xFF, 0x02, 0x80, 0xFF, 0x80, 0x00}},
-      {"unprintable apostrophe records its position", kGeneralLegacy, true, "a'b",
+      {"unprintable apostrophe records its position",
+       kGeneralLegacy,
+       true,
+       "a'b",
        {0x7F, 0x4A, 0x4C, 0x01, 0x01, 0x01, 0x01, 0x80, 0x0B, 0x06, 0x80, 0x00}},
   };
   for (const TextCase& c : cases)
@@ -205,18 +231,28 @@ TEST(TextKeys, ArabicUnderGeneralLegacyFollowsTheCodeTables) {
   // م I 79C6/08, ح I 79B2/08, د I 79B4/08, damma U A4, fatha U A3, shadda S 4A, tatweel X,
   // ة and ت both I 79AE/08.
   const std::vector<TextCase> cases = {
-      {"محمد", kGeneralLegacy, true, "محمد",
+      {"محمد",
+       kGeneralLegacy,
+       true,
+       "محمد",
        {0x7F, 0x79, 0xC6, 0x79, 0xB2, 0x79, 0xC6, 0x79, 0xB4, 0x01, 0x08, 0x08, 0x08, 0x08, 0x00}},
-      {"tatweel is ignored", kGeneralLegacy, true, "محـمد",
+      {"tatweel is ignored",
+       kGeneralLegacy,
+       true,
+       "محـمد",
        {0x7F, 0x79, 0xC6, 0x79, 0xB2, 0x79, 0xC6, 0x79, 0xB4, 0x01, 0x08, 0x08, 0x08, 0x08, 0x00}},
-      {"harakat are unprintables, shadda a primary with a placeholder after it", kGeneralLegacy,
-       true, "\u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F",  // shadda before fatha
-       {0x7F, 0x79, 0xC6, 0x79, 0xB2, 0x79, 0xC6, 0x4A, 0x79, 0xB4, 0x01, 0x08, 0x08, 0x08, 0x02,
-        0x08, 0x01, 0x01, 0x01, 0x80, 0x0B, 0x06, 0xA4, 0x80, 0x0F, 0x06, 0xA3, 0x80, 0x17, 0x06,
-        0xA3, 0x00}},
+      {"harakat are unprintables, shadda a primary with a placeholder after it",
+       kGeneralLegacy,
+       true,
+       "\u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F",  // shadda before fatha
+       {0x7F, 0x79, 0xC6, 0x79, 0xB2, 0x79, 0xC6, 0x4A, 0x79, 0xB4, 0x01, 0x08, 0x08, 0x08, 0x02, 0x08,
+        0x01, 0x01, 0x01, 0x80, 0x0B, 0x06, 0xA4, 0x80, 0x0F, 0x06, 0xA3, 0x80, 0x17, 0x06, 0xA3, 0x00}},
       {"teh marbuta", kGeneralLegacy, true, "ة", {0x7F, 0x79, 0xAE, 0x01, 0x08, 0x00}},
       {"teh keys the same", kGeneralLegacy, true, "ت", {0x7F, 0x79, 0xAE, 0x01, 0x08, 0x00}},
-      {"General (2010) has other codes", kGeneral, true, "محمد",
+      {"General (2010) has other codes",
+       kGeneral,
+       true,
+       "محمد",
        {0x7F, 0x29, 0xAA, 0x29, 0x41, 0x29, 0xAA, 0x29, 0x47, 0x01, 0x00}},
   };
   for (const TextCase& c : cases)
@@ -247,8 +283,7 @@ TEST(TextKeys, CaseIsIgnoredSoUniqueIndexesTreatCaseVariantsAsDuplicates) {
 // ---------------------------------------------------------------- whole keys
 
 TEST(IndexKeys, MultiColumnKeyIsTheConcatenationOfItsColumns) {
-  const std::vector<IndexKeyColumn> columns = {column(ColumnType::Long),
-                                               column(ColumnType::Text, false),
+  const std::vector<IndexKeyColumn> columns = {column(ColumnType::Long), column(ColumnType::Text, false),
                                                column(ColumnType::DateTime)};
   const std::vector<Value> values = {int32_t{7}, std::string("ab"), Value{}};
   auto key = IndexKeyEncoder::encode(columns, values);
@@ -280,22 +315,18 @@ TEST(IndexKeys, RefusesWhatItCannotEncodeExactly) {
        std::string("abc"), mdb::ErrorCode::Unsupported, "no index code table"},
       {"General with an unknown version", column(ColumnType::Text, true, TextSortOrder::forJet4(1033, 2)),
        std::string("abc"), mdb::ErrorCode::Unsupported, "version 2"},
-      {"Arabic letters in Jet 3 (CP1256) text under General 97",
-       column(ColumnType::Text, true, kGeneral97), std::string("علي"),
-       mdb::ErrorCode::Unsupported, "U+0639"},
-      {"OLE columns are not indexable", column(ColumnType::Ole), Bytes{1},
-       mdb::ErrorCode::Unsupported, "OLE"},
-      {"value of the wrong kind", column(ColumnType::Long), std::string("5"),
-       mdb::ErrorCode::InvalidArgument, "not of the column's type"},
-      {"malformed UTF-8", column(ColumnType::Text), std::string("a\xC3"),
-       mdb::ErrorCode::InvalidArgument, "UTF-8"},
+      {"Arabic letters in Jet 3 (CP1256) text under General 97", column(ColumnType::Text, true, kGeneral97),
+       std::string("علي"), mdb::ErrorCode::Unsupported, "U+0639"},
+      {"OLE columns are not indexable", column(ColumnType::Ole), Bytes{1}, mdb::ErrorCode::Unsupported, "OLE"},
+      {"value of the wrong kind", column(ColumnType::Long), std::string("5"), mdb::ErrorCode::InvalidArgument,
+       "not of the column's type"},
+      {"malformed UTF-8", column(ColumnType::Text), std::string("a\xC3"), mdb::ErrorCode::InvalidArgument, "UTF-8"},
   };
   for (const RefusalCase& c : cases) {
     Bytes out = {0xAB};
     Status status = IndexKeyEncoder::appendColumn(c.column, c.value, out);
     EXPECT_EQ(status.code(), c.code) << c.what;
-    EXPECT_NE(status.message().find(c.messagePart), std::string::npos)
-        << c.what << ": " << status.message();
+    EXPECT_NE(status.message().find(c.messagePart), std::string::npos) << c.what << ": " << status.message();
     EXPECT_EQ(out, Bytes{0xAB}) << c.what << ": output must be left as it was";
   }
   // The sort-order refusals are known before any value is seen, so a writer can refuse early.
@@ -325,8 +356,7 @@ TEST(IndexKeys, Jet3TextFromCp1256UsesTheLatinPartOfGeneral97) {
   // The 27 CP1252 extras map onto their byte's line: € (U+20AC, byte 0x80).
   EXPECT_TRUE(IndexKeyEncoder::appendColumn(c, std::string("\u20AC"), out).isOk());
   // Sort order LCID 0 means the format's default table.
-  EXPECT_EQ(keyOf(column(ColumnType::Text, true, TextSortOrder::forJet3(0)), "Tables"),
-            keyOf(c, "Tables"));
+  EXPECT_EQ(keyOf(column(ColumnType::Text, true, TextSortOrder::forJet3(0)), "Tables"), keyOf(c, "Tables"));
   EXPECT_EQ(keyOf(column(ColumnType::Text, true, TextSortOrder::forJet4(0, 0)), "Tables"),
             keyOf(column(ColumnType::Text, true, kGeneralLegacy), "Tables"));
 }
@@ -339,15 +369,15 @@ TEST(CodeTables, EmbeddedTablesParseAndBrokenTablesAreErrors) {
   for (int i = 0; i < 256; ++i) base += "S10\n";
   EXPECT_TRUE(CodeTable::parseGeneral97(base, "8364,128\n").isOk());
   const std::vector<std::pair<std::string, std::string>> broken = {
-      {base.substr(4), ""},                     // 255 lines
-      {base + "S10\n", ""},                     // 257 lines
-      {"Q1\n" + base.substr(4), ""},            // unknown class letter
-      {"SZZ\n" + base.substr(4), ""},           // not hex
+      {base.substr(4), ""},                           // 255 lines
+      {base + "S10\n", ""},                           // 257 lines
+      {"Q1\n" + base.substr(4), ""},                  // unknown class letter
+      {"SZZ\n" + base.substr(4), ""},                 // not hex
       {"S123456789ABCDEF01\n" + base.substr(4), ""},  // more than 8 primary bytes
-      {"I4A\n" + base.substr(4), ""},           // I without its extra field
-      {"U3\n" + base.substr(4), ""},            // a class General 97 never uses
-      {base, "8364\n"},                         // mapping without a byte
-      {base, "65,1\n"},                         // mapping outside its span
+      {"I4A\n" + base.substr(4), ""},                 // I without its extra field
+      {"U3\n" + base.substr(4), ""},                  // a class General 97 never uses
+      {base, "8364\n"},                               // mapping without a byte
+      {base, "65,1\n"},                               // mapping outside its span
   };
   for (const auto& [b, m] : broken) {
     auto table = CodeTable::parseGeneral97(b, m);
@@ -364,7 +394,7 @@ TEST(CodeTables, EmbeddedTablesParseAndBrokenTablesAreErrors) {
   ASSERT_TRUE(table.isOk()) << table.status().message();
   EXPECT_EQ(table.value().lookup(0xD800).charClass, CharClass::Surrogate);
   EXPECT_EQ(table.value().lookup(0xE000).charClass, CharClass::Ignored);
-  EXPECT_FALSE(CodeTable::parseGeneral(base, ext.substr(2)).isOk());       // one line short
+  EXPECT_FALSE(CodeTable::parseGeneral(base, ext.substr(2)).isOk());                 // one line short
   EXPECT_FALSE(CodeTable::parseGeneral(base, "Z7F02,,2\n" + ext.substr(2)).isOk());  // bad flag
   EXPECT_TRUE(CodeTable::parseGeneral(base, "Z7F02,,1\n" + ext.substr(2)).isOk());
 }

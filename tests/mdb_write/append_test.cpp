@@ -86,7 +86,8 @@ TEST_P(AppendToAccessTable, ReadersAndMdbtoolsAgreeAndOtherTablesStayTheSame) {
   ASSERT_EQ(after[c.table].size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     for (size_t k = 0; k < expected[i].size(); ++k) {
-      EXPECT_TRUE(isNull(expected[i][k]) ? isNull(after[c.table][i][k]) : sameValue(after[c.table][i][k], expected[i][k]))
+      EXPECT_TRUE(isNull(expected[i][k]) ? isNull(after[c.table][i][k])
+                                         : sameValue(after[c.table][i][k], expected[i][k]))
           << "row " << i << " column " << k << ": " << describeValue(after[c.table][i][k]) << " vs "
           << describeValue(expected[i][k]);
     }

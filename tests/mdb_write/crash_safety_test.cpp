@@ -11,13 +11,13 @@
 #include <set>
 
 #include "mdb/database.h"
-#include "mdb/index/index_checker.h"
-#include "mdb/testing/crash_sweep.h"
 #include "mdb/database_creator.h"
 #include "mdb/database_writer.h"
-#include "mdb/write/journal_format.h"
+#include "mdb/index/index_checker.h"
 #include "mdb/journal_recovery.h"
 #include "mdb/table_creator.h"
+#include "mdb/testing/crash_sweep.h"
+#include "mdb/write/journal_format.h"
 #include "write_test_support.h"
 
 namespace mdb::write {
@@ -34,7 +34,9 @@ uint64_t gCrashPoints = 0;
 // The total over the whole run, for the report.
 class CrashPointTotal : public ::testing::Environment {
  public:
-  void TearDown() override { std::cout << "[crash points] engine operations: " << gCrashPoints << " crash points tried\n"; }
+  void TearDown() override {
+    std::cout << "[crash points] engine operations: " << gCrashPoints << " crash points tried\n";
+  }
 };
 const auto* const kTotal = ::testing::AddGlobalTestEnvironment(new CrashPointTotal);
 
@@ -63,7 +65,8 @@ Result<TableRows> rowsOf(FileSystem& files, const std::string& table, std::vecto
       if (!t) continue;
       auto indexes = index::IndexChecker::checkTable(*t);
       if (!indexes) problems->push_back(indexes.status().message());
-      else for (const auto& p : indexes->problems) problems->push_back("table " + name + ": " + p);
+      else
+        for (const auto& p : indexes->problems) problems->push_back("table " + name + ": " + p);
     }
   }
   auto t = (*db)->table(table);
@@ -126,8 +129,8 @@ void expectWholeState(SimulatedDisk& disk, const Operation& op, const Expected& 
   EXPECT_TRUE(*rows == e.rowsBefore || *rows == e.rowsAfter) << where << ": rows neither before nor after";
   if (askMdbExport && testing::haveMdbTools()) {
     const std::string file = "/tmp/crash-safety-" + std::to_string(::getpid()) + ".mdb";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     int status = -1;
     testing::run("mdb-export '" + file + "' '" + op.table + "' > /dev/null 2>&1", &status);
     EXPECT_EQ(status, 0) << where << ": mdb-export cannot read the file";
@@ -140,8 +143,7 @@ void expectWholeState(SimulatedDisk& disk, const Operation& op, const Expected& 
 
 TableSpec notesTable() {
   return TableSpec{"Notes",
-                   {column("Id", ColumnType::Long, 0, true),
-                    column("Name", ColumnType::Text, 200),
+                   {column("Id", ColumnType::Long, 0, true), column("Name", ColumnType::Text, 200),
                     column("Body", ColumnType::Memo)}};
 }
 
@@ -213,7 +215,8 @@ std::vector<Operation> generatedOperations(bool jet4) {
     EXPECT_TRUE((*w)->commit().isOk());
   }
   std::string arabic;
-  for (int i = 0; arabic.size() < 40000; ++i) arabic += (i % 3 ? "سجل التأخر اليومي " : "غياب ") + std::to_string(i) + " ";
+  for (int i = 0; arabic.size() < 40000; ++i)
+    arabic += (i % 3 ? "سجل التأخر اليومي " : "غياب ") + std::to_string(i) + " ";
   ops.push_back({"a long Memo value in a chain of pages" + v, file.bytes(), "Notes", [arabic](DatabaseWriter& w) {
                    return w.insert("Notes", {{"Name", Value(std::string("long"))}, {"Body", Value(arabic)}}).status();
                  }});
@@ -224,7 +227,8 @@ std::vector<Operation> generatedOperations(bool jet4) {
                  }});
   ops.push_back({"a delete of five rows" + v, file.bytes(), "Notes", [](DatabaseWriter& w) {
                    auto n = w.remove("Notes", {Condition{"Name", Value(std::string("to delete"))}});
-                   return n ? (*n == 5 ? Status::ok() : Status::error(ErrorCode::NotFound, "not five rows")) : n.status();
+                   return n ? (*n == 5 ? Status::ok() : Status::error(ErrorCode::NotFound, "not five rows"))
+                            : n.status();
                  }});
   return ops;
 }
@@ -288,10 +292,10 @@ TEST_P(CrashEveryChange, LeavesTheFileWhollyBeforeOrWhollyAfter) {
     auto outcome = mdb::testing::sweepCrashPoints(
         [&] { return diskWith(op.before); }, [&](SimulatedDisk& disk) { (void)runOperation(disk, op); },
         [&](SimulatedDisk& disk, uint64_t point) {
-          expectWholeState(disk, op, e,
-                           op.name + ", " + plan.name + " at change " + std::to_string(point) + " (" +
-                               disk.faultedStep() + ")",
-                           point % 3 == 1);
+          expectWholeState(
+              disk, op, e,
+              op.name + ", " + plan.name + " at change " + std::to_string(point) + " (" + disk.faultedStep() + ")",
+              point % 3 == 1);
         },
         plan);
     ASSERT_GT(outcome.changes, 0u) << op.name << ": the operation never completed";
@@ -303,13 +307,12 @@ TEST_P(CrashEveryChange, LeavesTheFileWhollyBeforeOrWhollyAfter) {
   std::cout << "[crash points] " << plan.name << ": " << points << " over " << operations().size() << " operations\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Plans, CrashEveryChange, ::testing::ValuesIn(mdb::testing::kCrashPlans),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& c : n)
-                             if (c == ' ') c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Plans, CrashEveryChange, ::testing::ValuesIn(mdb::testing::kCrashPlans), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& c : n)
+    if (c == ' ') c = '_';
+  return n;
+});
 
 // One change failing (an I/O error, the process goes on): the commit reports it and the file is
 // as before at once, with no journal left; when it reports success the file is as after.

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "mdb/database.h"
-#include "mdb/index/index_checker.h"
 #include "mdb/database_creator.h"
 #include "mdb/database_writer.h"
+#include "mdb/index/index_checker.h"
 #include "mdb/table_creator.h"
 #include "write_test_support.h"
 
@@ -110,7 +110,9 @@ TEST_P(NewDatabaseTest, ArabicTableReadsBackInEveryReader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, NewDatabaseTest, ::testing::Values(Format{true, 1252}, Format{false, 1256}),
-                         [](const auto& info) { return info.param.jet4 ? std::string("Jet4") : std::string("Jet3cp1256"); });
+                         [](const auto& info) {
+                           return info.param.jet4 ? std::string("Jet4") : std::string("Jet3cp1256");
+                         });
 
 TEST(NewDatabase, Jet3RefusesTextItsCodePageCannotHoldAndWritesNothing) {
   TempCopy dir;

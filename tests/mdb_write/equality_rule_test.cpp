@@ -6,18 +6,18 @@
 #include <cmath>
 
 #include "mdb/database.h"
-#include "mdb/value_equality.h"
 #include "mdb/database_creator.h"
 #include "mdb/database_writer.h"
 #include "mdb/table_creator.h"
+#include "mdb/value_equality.h"
 #include "support/equality_cases.h"
 #include "write_test_support.h"
 
 namespace mdb::write {
 namespace {
 
-using testing::TempCopy;
 using testing::column;
+using testing::TempCopy;
 
 // What a file cannot hold runs where values are held in memory: the writer refuses to store NaN,
 // and code page 1256 (Jet 3) has no Arabic-Indic digits.
@@ -35,9 +35,9 @@ bool storable(const equality::Case& c, bool jet4) {
 
 std::string columnFor(ColumnType type) { return "c_" + std::string(columnTypeName(type)); }
 
-const std::vector<ColumnType> kTypes = {ColumnType::Text,   ColumnType::Memo,     ColumnType::Long,
-                                        ColumnType::Integer, ColumnType::Byte,    ColumnType::Double,
-                                        ColumnType::Single, ColumnType::Currency, ColumnType::DateTime,
+const std::vector<ColumnType> kTypes = {ColumnType::Text,    ColumnType::Memo,     ColumnType::Long,
+                                        ColumnType::Integer, ColumnType::Byte,     ColumnType::Double,
+                                        ColumnType::Single,  ColumnType::Currency, ColumnType::DateTime,
                                         ColumnType::Boolean, ColumnType::Binary};
 
 // Row k holds case k's stored value in the column of its type, every other column left empty.
@@ -56,7 +56,8 @@ void writeCases(const std::string& path, bool jet4) {
   const auto& cases = equality::cases();
   for (size_t k = 0; k < cases.size(); ++k) {
     FieldValues values{{"k", Value{static_cast<int32_t>(k)}}};
-    if (storable(cases[k], jet4) && !isNull(cases[k].stored)) values.push_back({columnFor(cases[k].column), cases[k].stored});
+    if (storable(cases[k], jet4) && !isNull(cases[k].stored))
+      values.push_back({columnFor(cases[k].column), cases[k].stored});
     auto done = (*w)->insert("t", values);
     ASSERT_TRUE(done.isOk()) << cases[k].what << ": " << done.status().message();
   }

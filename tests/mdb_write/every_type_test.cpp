@@ -7,18 +7,18 @@
 #include <map>
 
 #include "mdb/database.h"
-#include "mdb/index/index_checker.h"
-#include "mdb/value_format.h"
 #include "mdb/database_writer.h"
+#include "mdb/index/index_checker.h"
 #include "mdb/table_creator.h"
+#include "mdb/value_format.h"
 #include "write_test_support.h"
 
 namespace mdb::write {
 namespace {
 
+using testing::column;
 using testing::fixture;
 using testing::TempCopy;
-using testing::column;
 
 TableSpec everyTypeTable(bool jet4) {
   TableSpec t;
@@ -252,7 +252,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, EveryTypeScenario,
                          ::testing::Values(Scenario{"empty/empty2000.mdb", true, "سجل التأخير"},
                                            Scenario{"empty/empty2003.mdb", true, "غياب"},
                                            Scenario{"V1997/delTestV1997.mdb", false, "café"}),
-                         [](const auto& info) { return std::string(info.param.jet4 ? "Jet4_" : "Jet3_") + std::to_string(info.index); });
+                         [](const auto& info) {
+                           return std::string(info.param.jet4 ? "Jet4_" : "Jet3_") + std::to_string(info.index);
+                         });
 
 }  // namespace
 }  // namespace mdb::write

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "mdb/database.h"
-#include "mdb/index/index_checker.h"
 #include "mdb/database_writer.h"
+#include "mdb/index/index_checker.h"
 #include "write_test_support.h"
 
 namespace mdb::write {
@@ -31,7 +31,8 @@ std::optional<Value> valueFor(const WritableColumn& c, int i) {
     case ColumnType::Double: return Value(i * 1.25);
     case ColumnType::DateTime: return Value(DateTime{40000.0 + i});
     case ColumnType::Text:
-      return Value(std::string("w") + std::to_string(100000 + i).substr(0, std::max<size_t>(1, std::min<size_t>(c.size, 7))));
+      return Value(std::string("w") +
+                   std::to_string(100000 + i).substr(0, std::max<size_t>(1, std::min<size_t>(c.size, 7))));
     case ColumnType::Memo: return Value(std::string("memo ") + std::to_string(i));
     default: return std::nullopt;
   }

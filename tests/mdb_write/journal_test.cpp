@@ -17,13 +17,13 @@
 #include "data/mdb_store.h"
 #include "data/program_log.h"
 #include "mdb/database.h"
-#include "mdb/testing/crash_sweep.h"
-#include "mdb/testing/simulated_disk.h"
 #include "mdb/database_creator.h"
 #include "mdb/database_writer.h"
-#include "mdb/write/journal_format.h"
 #include "mdb/journal_recovery.h"
 #include "mdb/table_creator.h"
+#include "mdb/testing/crash_sweep.h"
+#include "mdb/testing/simulated_disk.h"
+#include "mdb/write/journal_format.h"
 #include "mdb/write/write_lock.h"
 #include "write_test_support.h"
 
@@ -43,9 +43,10 @@ std::vector<uint8_t> smallDatabase() {
   EXPECT_TRUE(createDatabase(path, NewDatabase{}).isOk());
   auto w = DatabaseWriter::open(path);
   EXPECT_TRUE(w.isOk());
-  EXPECT_TRUE(createTable(**w, TableSpec{"Notes", {column("Id", ColumnType::Long, 0, true),
-                                                   column("Name", ColumnType::Text, 50)}})
-                  .isOk());
+  EXPECT_TRUE(
+      createTable(**w,
+                  TableSpec{"Notes", {column("Id", ColumnType::Long, 0, true), column("Name", ColumnType::Text, 50)}})
+          .isOk());
   for (int i = 0; i < 30; ++i) EXPECT_TRUE((*w)->insert("Notes", {{"Name", Value("n" + std::to_string(i))}}).isOk());
   EXPECT_TRUE((*w)->commit().isOk());
   return testing::fileBytes(path);
@@ -130,8 +131,8 @@ TEST(Journal, ACrashDuringRecoveryIsUndoneByTheNextOpener) {
         },
         [](SimulatedDisk& disk) { (void)JournalRecovery::recover(kPath, disk); },
         [&](SimulatedDisk& disk, uint64_t point) {
-          const std::string where = std::string(plan.name) + " at change " + std::to_string(point) + " of the recovery (" +
-                                    disk.faultedStep() + ")";
+          const std::string where = std::string(plan.name) + " at change " + std::to_string(point) +
+                                    " of the recovery (" + disk.faultedStep() + ")";
           auto again = JournalRecovery::recover(kPath, disk);
           ASSERT_TRUE(again.isOk()) << where << ": " << again.status().message();
           EXPECT_EQ(*disk.bytes(kPath), s.before) << where;
@@ -200,9 +201,9 @@ TEST(Journal, AJournalThatCannotBeTrustedIsRefusedAndKept) {
       {"one record more than counted", [&](auto& j) { reheader(j, [](JournalHeader& h) { h.records += 1; }); },
        "page records"},
       {"another page size", [&](auto& j) { reheader(j, [](JournalHeader& h) { h.pageSize = 2048; }); }, "page size"},
-      {"an original size past the file", [&](auto& j) {
-         reheader(j, [](JournalHeader& h) { h.originalSize += 4096 * 100; });
-       }, "does not match the file"},
+      {"an original size past the file",
+       [&](auto& j) { reheader(j, [](JournalHeader& h) { h.originalSize += 4096 * 100; }); },
+       "does not match the file"},
   };
   for (const Damage& d : damages) {
     Interrupted s = interruptedCommit();
@@ -297,7 +298,8 @@ class FailingDatabaseWrites final : public FileSystem {
  private:
   class Backend final : public FileBackend {
    public:
-    Backend(std::unique_ptr<FileBackend> inner, FailingDatabaseWrites& owner) : inner_(std::move(inner)), owner_(owner) {}
+    Backend(std::unique_ptr<FileBackend> inner, FailingDatabaseWrites& owner)
+        : inner_(std::move(inner)), owner_(owner) {}
     const std::string& name() const override { return inner_->name(); }
     bool writable() const override { return inner_->writable(); }
     Result<uint64_t> size() override { return inner_->size(); }

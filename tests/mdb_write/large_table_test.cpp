@@ -1,7 +1,7 @@
 // A Jet 3 table grown past what page 1's global usage map can describe (about 15,000 pages, some
-// 400,000 short rows; here rows whose memo fills some thirty long-value pages each). The writer used to refuse the commit that
-// crossed that line ("the row does not fit on its page"); the file must now take the rows, stay
-// sound for the integrity check and read the same in mdbtools, and take more rows later.
+// 400,000 short rows; here rows whose memo fills some thirty long-value pages each). The writer used to refuse the
+// commit that crossed that line ("the row does not fit on its page"); the file must now take the rows, stay sound for
+// the integrity check and read the same in mdbtools, and take more rows later.
 #include <gtest/gtest.h>
 
 #include <string>

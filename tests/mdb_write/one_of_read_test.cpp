@@ -14,8 +14,8 @@
 namespace mdb::write {
 namespace {
 
-using testing::TempCopy;
 using testing::column;
+using testing::TempCopy;
 
 // Row k has key k. Latin texts are stored compressed on Jet 4, Arabic ones as plain UCS-2.
 void writeTable(const std::string& path, bool jet4) {
@@ -24,8 +24,8 @@ void writeTable(const std::string& path, bool jet4) {
   ASSERT_TRUE(w.isOk()) << w.status().message();
   TableSpec table;
   table.name = "t";
-  table.columns = {column("k", ColumnType::Long), column("txt", ColumnType::Text, 30),
-                   column("num", ColumnType::Long), column("note", ColumnType::Memo)};
+  table.columns = {column("k", ColumnType::Long), column("txt", ColumnType::Text, 30), column("num", ColumnType::Long),
+                   column("note", ColumnType::Memo)};
   ASSERT_TRUE(createTable(**w, table).isOk());
   const Value null;
   const std::vector<std::vector<Value>> rows = {
@@ -39,10 +39,8 @@ void writeTable(const std::string& path, bool jet4) {
       {std::string("عربي abc"), int32_t{1000}, null},
   };
   for (size_t k = 0; k < rows.size(); ++k) {
-    auto done = (*w)->insert("t", {{"k", Value{static_cast<int32_t>(k)}},
-                                   {"txt", rows[k][0]},
-                                   {"num", rows[k][1]},
-                                   {"note", rows[k][2]}});
+    auto done = (*w)->insert(
+        "t", {{"k", Value{static_cast<int32_t>(k)}}, {"txt", rows[k][0]}, {"num", rows[k][1]}, {"note", rows[k][2]}});
     ASSERT_TRUE(done.isOk()) << done.status().message();
   }
   ASSERT_TRUE((*w)->commit().isOk());
@@ -83,7 +81,12 @@ TEST_P(OneOfReadTest, RowsEqualToAnyValueInStoreOrder) {
       {"numeric column and numbers of any type", {}, {{"num", {int16_t{7}, 12.0, int32_t{99}}}}, {0, 1, 5}},
       {"numeric column and texts holding numbers", {}, {{"num", {std::string(" 3 "), std::string("3x")}}}, {6}},
       {"zero and minus zero", {}, {{"num", {-0.0}}}, {4}},
-      {"NULL values match nothing, not even NULL", {}, {{"num", {null}}, }, {}},
+      {"NULL values match nothing, not even NULL",
+       {},
+       {
+           {"num", {null}},
+       },
+       {}},
       {"NULL among values", {}, {{"txt", {null, std::string("abc")}}}, {2}},
       {"no values: no rows", {}, {{"txt", {}}}, {}},
       {"a value twice gives its rows once", {}, {{"num", {12.0, int32_t{12}}}}, {0, 5}},

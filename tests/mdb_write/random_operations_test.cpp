@@ -77,7 +77,8 @@ TEST_P(RandomOperations, FileEqualsModelAfterEveryStep) {
         std::string memo = text(static_cast<size_t>(pick(4) == 0 ? 3000 + pick(5000) : pick(80)));
         int16_t d = static_cast<int16_t>(pick(60000) - 30000);
         bool paid = pick(2) == 0;
-        auto id = (*w)->insert("em_gheyab", {{"name", Value(n)}, {"days", Value(d)}, {"note", Value(memo)}, {"paid", Value(paid)}});
+        auto id = (*w)->insert("em_gheyab",
+                               {{"name", Value(n)}, {"days", Value(d)}, {"note", Value(memo)}, {"paid", Value(paid)}});
         ASSERT_TRUE(id.isOk()) << id.status().message();
         ASSERT_EQ(*id, nextId);
         model[nextId] = {Value(nextId), Value(n), Value(d), Value(memo), Value(paid)};
@@ -127,7 +128,8 @@ TEST_P(RandomOperations, FileEqualsModelAfterEveryStep) {
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomOperations,
                          ::testing::Values(Flavour{true, 1252, 1}, Flavour{true, 1252, 77}, Flavour{false, 1256, 5}),
                          [](const auto& info) {
-                           return std::string(info.param.jet4 ? "Jet4" : "Jet3") + "Seed" + std::to_string(info.param.seed);
+                           return std::string(info.param.jet4 ? "Jet4" : "Jet3") + "Seed" +
+                                  std::to_string(info.param.seed);
                          });
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "mdb/database.h"
-#include "mdb/index/index_checker.h"
 #include "mdb/database_writer.h"
+#include "mdb/index/index_checker.h"
 #include "mdb/write/relationship.h"
 #include "write_test_support.h"
 
@@ -64,7 +64,7 @@ const Rows kTable3 = {"10", "11", "12", "13"};
 struct RelationCase {
   const char* name;
   std::function<Status(DatabaseWriter&)> change;
-  ErrorCode expected;  // Ok: the change lands; otherwise it is refused with this code
+  ErrorCode expected;                 // Ok: the change lands; otherwise it is refused with this code
   std::vector<std::string> mentions;  // in the refusal's message
   Rows table1 = kTable1, table2 = kTable2, table3 = kTable3;  // after a change that lands
 };
@@ -72,61 +72,122 @@ struct RelationCase {
 Status statusOf(const Result<size_t>& r, size_t expectedCount) {
   if (!r) return r.status();
   if (*r != expectedCount)
-    return Status::error(ErrorCode::Corrupt, "changed " + std::to_string(*r) + " rows, not " + std::to_string(expectedCount));
+    return Status::error(ErrorCode::Corrupt,
+                         "changed " + std::to_string(*r) + " rows, not " + std::to_string(expectedCount));
   return Status::ok();
 }
 
 const RelationCase kCases[] = {
     {"ChildWithExistingParents",
      [](DatabaseWriter& w) {
-       return w.insert("Table1", {{"id", n(4)}, {"otherfk1", n(2)}, {"otherfk2", n(12)}, {"data", text("new")}}).status();
+       return w.insert("Table1", {{"id", n(4)}, {"otherfk1", n(2)}, {"otherfk2", n(12)}, {"data", text("new")}})
+           .status();
      },
-     ErrorCode::Ok, {}, {"0:0:10", "1:1:11", "2:1:11", "3:2:13", "4:2:12"}},
+     ErrorCode::Ok,
+     {},
+     {"0:0:10", "1:1:11", "2:1:11", "3:2:13", "4:2:12"}},
     {"ChildWithNullKeyNeedsNoParent",
-     [](DatabaseWriter& w) { return w.insert("Table1", {{"id", n(5)}, {"otherfk1", Value()}, {"otherfk2", n(13)}}).status(); },
-     ErrorCode::Ok, {}, {"0:0:10", "1:1:11", "2:1:11", "3:2:13", "5:<NULL>:13"}},
+     [](DatabaseWriter& w) {
+       return w.insert("Table1", {{"id", n(5)}, {"otherfk1", Value()}, {"otherfk2", n(13)}}).status();
+     },
+     ErrorCode::Ok,
+     {},
+     {"0:0:10", "1:1:11", "2:1:11", "3:2:13", "5:<NULL>:13"}},
     // The key columns default to 0 (Access's default for numbers): a key left out is 0, not NULL,
     // and then needs a parent like any other.
     {"OmittedKeyTakesItsDefault",
-     [](DatabaseWriter& w) { return w.insert("Table1", {{"id", n(5)}, {"otherfk1", Value()}}).status(); },
-     ErrorCode::InvalidArgument, {"relationship Table3Table1", "otherfk2 = 0"}},
+     [](DatabaseWriter& w) {
+       return w.insert("Table1", {{"id", n(5)}, {"otherfk1", Value()}}).status();
+     },
+     ErrorCode::InvalidArgument,
+     {"relationship Table3Table1", "otherfk2 = 0"}},
     {"ChildWithMissingParentRefused",
-     [](DatabaseWriter& w) { return w.insert("Table1", {{"id", n(6)}, {"otherfk1", n(7)}, {"otherfk2", n(10)}}).status(); },
-     ErrorCode::InvalidArgument, {"table Table1", "relationship Table2Table1", "no row of Table2", "otherfk1 = 7"}},
+     [](DatabaseWriter& w) {
+       return w.insert("Table1", {{"id", n(6)}, {"otherfk1", n(7)}, {"otherfk2", n(10)}}).status();
+     },
+     ErrorCode::InvalidArgument,
+     {"table Table1", "relationship Table2Table1", "no row of Table2", "otherfk1 = 7"}},
     {"ChildRewrittenToMissingParentRefused",
-     [](DatabaseWriter& w) { return statusOf(w.update("Table1", {{"id", n(3)}}, {{"otherfk2", n(99)}}), 1); },
-     ErrorCode::InvalidArgument, {"relationship Table3Table1", "no row of Table3", "otherfk2 = 99"}},
+     [](DatabaseWriter& w) {
+       return statusOf(w.update("Table1", {{"id", n(3)}}, {{"otherfk2", n(99)}}), 1);
+     },
+     ErrorCode::InvalidArgument,
+     {"relationship Table3Table1", "no row of Table3", "otherfk2 = 99"}},
     {"ChildRewrittenToExistingParent",
-     [](DatabaseWriter& w) { return statusOf(w.update("Table1", {{"id", n(3)}}, {{"otherfk2", n(12)}}), 1); },
-     ErrorCode::Ok, {}, {"0:0:10", "1:1:11", "2:1:11", "3:2:12"}},
+     [](DatabaseWriter& w) {
+       return statusOf(w.update("Table1", {{"id", n(3)}}, {{"otherfk2", n(12)}}), 1);
+     },
+     ErrorCode::Ok,
+     {},
+     {"0:0:10", "1:1:11", "2:1:11", "3:2:12"}},
     {"ChildDeletedFreely",
-     [](DatabaseWriter& w) { return statusOf(w.remove("Table1", {{"id", n(1)}}), 1); },
-     ErrorCode::Ok, {}, {"0:0:10", "2:1:11", "3:2:13"}},
+     [](DatabaseWriter& w) {
+       return statusOf(w.remove("Table1", {{"id", n(1)}}), 1);
+     },
+     ErrorCode::Ok,
+     {},
+     {"0:0:10", "2:1:11", "3:2:13"}},
     {"ParentDeleteCascadesToChildren",
-     [](DatabaseWriter& w) { return statusOf(w.remove("Table2", {{"id", n(1)}}), 1); },
-     ErrorCode::Ok, {}, {"0:0:10", "3:2:13"}, {"0", "2"}},
+     [](DatabaseWriter& w) {
+       return statusOf(w.remove("Table2", {{"id", n(1)}}), 1);
+     },
+     ErrorCode::Ok,
+     {},
+     {"0:0:10", "3:2:13"},
+     {"0", "2"}},
     {"ParentDeleteWithoutCascadeRefused",
-     [](DatabaseWriter& w) { return statusOf(w.remove("Table3", {{"id", n(11)}}), 1); },
-     ErrorCode::InvalidArgument, {"table Table3", "relationship Table3Table1", "id = 11", "2 related row(s) in Table1",
-                                  "does not cascade deletes"}},
+     [](DatabaseWriter& w) {
+       return statusOf(w.remove("Table3", {{"id", n(11)}}), 1);
+     },
+     ErrorCode::InvalidArgument,
+     {"table Table3", "relationship Table3Table1", "id = 11", "2 related row(s) in Table1",
+      "does not cascade deletes"}},
     {"ParentWithoutChildrenDeleted",
-     [](DatabaseWriter& w) { return statusOf(w.remove("Table3", {{"id", n(12)}}), 1); },
-     ErrorCode::Ok, {}, kTable1, kTable2, {"10", "11", "13"}},
+     [](DatabaseWriter& w) {
+       return statusOf(w.remove("Table3", {{"id", n(12)}}), 1);
+     },
+     ErrorCode::Ok,
+     {},
+     kTable1,
+     kTable2,
+     {"10", "11", "13"}},
     {"ParentAndItsChildrenDeletedTogether",
-     [](DatabaseWriter& w) { return statusOf(w.remove("Table1", {{"otherfk2", n(13)}}), 1); },
-     ErrorCode::Ok, {}, {"0:0:10", "1:1:11", "2:1:11"}},
+     [](DatabaseWriter& w) {
+       return statusOf(w.remove("Table1", {{"otherfk2", n(13)}}), 1);
+     },
+     ErrorCode::Ok,
+     {},
+     {"0:0:10", "1:1:11", "2:1:11"}},
     {"ParentKeyRewriteCascadesToChildren",
-     [](DatabaseWriter& w) { return statusOf(w.update("Table3", {{"id", n(11)}}, {{"id", n(21)}}), 1); },
-     ErrorCode::Ok, {}, {"0:0:10", "1:1:21", "2:1:21", "3:2:13"}, kTable2, {"10", "12", "13", "21"}},
+     [](DatabaseWriter& w) {
+       return statusOf(w.update("Table3", {{"id", n(11)}}, {{"id", n(21)}}), 1);
+     },
+     ErrorCode::Ok,
+     {},
+     {"0:0:10", "1:1:21", "2:1:21", "3:2:13"},
+     kTable2,
+     {"10", "12", "13", "21"}},
     {"ParentKeyRewriteWithoutCascadeRefused",
-     [](DatabaseWriter& w) { return statusOf(w.update("Table2", {{"id", n(1)}}, {{"id", n(5)}}), 1); },
-     ErrorCode::InvalidArgument, {"table Table2", "relationship Table2Table1", "id = 1", "does not cascade updates"}},
+     [](DatabaseWriter& w) {
+       return statusOf(w.update("Table2", {{"id", n(1)}}, {{"id", n(5)}}), 1);
+     },
+     ErrorCode::InvalidArgument,
+     {"table Table2", "relationship Table2Table1", "id = 1", "does not cascade updates"}},
     {"ParentKeyOfNoChildRewritten",
-     [](DatabaseWriter& w) { return statusOf(w.update("Table3", {{"id", n(12)}}, {{"id", n(22)}}), 1); },
-     ErrorCode::Ok, {}, kTable1, kTable2, {"10", "11", "13", "22"}},
+     [](DatabaseWriter& w) {
+       return statusOf(w.update("Table3", {{"id", n(12)}}, {{"id", n(22)}}), 1);
+     },
+     ErrorCode::Ok,
+     {},
+     kTable1,
+     kTable2,
+     {"10", "11", "13", "22"}},
     {"ParentRewrittenOutsideItsKey",
-     [](DatabaseWriter& w) { return statusOf(w.update("Table2", {{"id", n(1)}}, {{"data", text("renamed")}}), 1); },
-     ErrorCode::Ok, {}},
+     [](DatabaseWriter& w) {
+       return statusOf(w.update("Table2", {{"id", n(1)}}, {{"data", text("renamed")}}), 1);
+     },
+     ErrorCode::Ok,
+     {}},
     {"NewParentRemovedByRowIdTakesNewChild",
      [](DatabaseWriter& w) -> Status {
        auto parent = w.insertRow("Table2", {{"id", n(7)}, {"data", text("p")}});
@@ -135,7 +196,8 @@ const RelationCase kCases[] = {
        MDB_TRY(w.insert("Table1", {{"id", n(9)}, {"otherfk1", n(7)}, {"otherfk2", Value()}}).status());
        return w.removeRow("Table2", *parent);
      },
-     ErrorCode::Ok, {}},
+     ErrorCode::Ok,
+     {}},
 };
 
 void PrintTo(const RelationCase& c, std::ostream* os) { *os << c.name; }
@@ -176,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(AccessFiles, Relationships,
                          ::testing::Combine(::testing::Values("V2000/indexTestV2000.mdb", "V1997/indexTestV1997.mdb"),
                                             ::testing::ValuesIn(kCases)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param)).substr(0, 5) + "_" + std::get<1>(info.param).name;
+                           return std::string(std::get<0>(info.param)).substr(0, 5) + "_" +
+                                  std::get<1>(info.param).name;
                          });
 
 }  // namespace
@@ -187,8 +250,9 @@ namespace {
 
 // The catalog's rows, one per column pair, grouped into relationships.
 TEST(RelationshipRows, GroupedByNameWithColumnsInOrderAndInconsistenciesNamed) {
-  const std::vector<std::string> columns = {"szColumn", "szObject", "szReferencedColumn", "szReferencedObject",
-                                            "szRelationship", "grbit", "ccolumn", "icolumn"};
+  const std::vector<std::string> columns = {
+      "szColumn", "szObject", "szReferencedColumn", "szReferencedObject", "szRelationship", "grbit",
+      "ccolumn",  "icolumn"};
   auto row = [](const char* name, int32_t flags, int32_t count, int32_t position, const char* child,
                 const char* childColumn, const char* parent, const char* parentColumn) {
     return std::vector<Value>{text(childColumn), text(child), text(parentColumn), text(parent),
@@ -198,18 +262,32 @@ TEST(RelationshipRows, GroupedByNameWithColumnsInOrderAndInconsistenciesNamed) {
     const char* what;
     std::vector<std::vector<Value>> rows;
     std::vector<std::string> childColumns, parentColumns;  // when well formed
-    const char* malformed;                                  // part of the reason, or nullptr
+    const char* malformed;                                 // part of the reason, or nullptr
   };
   const Case cases[] = {
       {"two columns given out of order",
        {row("pair", 0x1100, 2, 1, "c", "b2", "p", "k2"), row("PAIR", 0x1100, 2, 0, "c", "b1", "p", "k1")},
-       {"b1", "b2"}, {"k1", "k2"}, nullptr},
+       {"b1", "b2"},
+       {"k1", "k2"},
+       nullptr},
       {"one column", {row("one", 0x2, 1, 0, "c", "x", "p", "id")}, {"x"}, {"id"}, nullptr},
-      {"flags differ", {row("f", 0, 2, 0, "c", "a", "p", "k"), row("f", 0x100, 2, 1, "c", "b", "p", "l")}, {}, {}, "flags"},
-      {"a position twice", {row("d", 0, 2, 0, "c", "a", "p", "k"), row("d", 0, 2, 0, "c", "b", "p", "l")}, {}, {}, "two rows"},
+      {"flags differ",
+       {row("f", 0, 2, 0, "c", "a", "p", "k"), row("f", 0x100, 2, 1, "c", "b", "p", "l")},
+       {},
+       {},
+       "flags"},
+      {"a position twice",
+       {row("d", 0, 2, 0, "c", "a", "p", "k"), row("d", 0, 2, 0, "c", "b", "p", "l")},
+       {},
+       {},
+       "two rows"},
       {"a position missing", {row("m", 0, 2, 1, "c", "a", "p", "k")}, {}, {}, "missing"},
       {"position past the count", {row("o", 0, 1, 1, "c", "a", "p", "k")}, {}, {}, "outside"},
-      {"tables differ", {row("t", 0, 2, 0, "c", "a", "p", "k"), row("t", 0, 2, 1, "other", "b", "p", "l")}, {}, {}, "tables"},
+      {"tables differ",
+       {row("t", 0, 2, 0, "c", "a", "p", "k"), row("t", 0, 2, 1, "other", "b", "p", "l")},
+       {},
+       {},
+       "tables"},
   };
   for (const Case& c : cases) {
     auto grouped = groupRelationshipRows(columns, c.rows);
@@ -263,13 +341,13 @@ TEST(RelationshipsAddedToCatalog, NotEnforcedImposeNothingOthersRefuseTheirTable
       ASSERT_TRUE(w.isOk());
       // Table1.otherfk3 -> Table2.id, which no index of Table1 backs.
       auto added = (*w)->insertSystemRow("MSysRelationships", {{"szRelationship", text(c.name)},
-                                                                {"grbit", n(c.flags)},
-                                                                {"ccolumn", n(1)},
-                                                                {"icolumn", n(0)},
-                                                                {"szObject", text("Table1")},
-                                                                {"szColumn", text("otherfk3")},
-                                                                {"szReferencedObject", text("Table2")},
-                                                                {"szReferencedColumn", text("id")}});
+                                                               {"grbit", n(c.flags)},
+                                                               {"ccolumn", n(1)},
+                                                               {"icolumn", n(0)},
+                                                               {"szObject", text("Table1")},
+                                                               {"szColumn", text("otherfk3")},
+                                                               {"szReferencedObject", text("Table2")},
+                                                               {"szReferencedColumn", text("id")}});
       ASSERT_TRUE(added.isOk()) << added.status().message();
       ASSERT_TRUE((*w)->commit().isOk());
     }
@@ -293,7 +371,8 @@ TEST(RelationshipsAddedToCatalog, NotEnforcedImposeNothingOthersRefuseTheirTable
     // Table3's cascades would rewrite Table1, so it is refused too, saying why.
     auto cascading = (*w)->update("Table3", {{"id", n(12)}}, {{"data", text("still")}});
     EXPECT_EQ(cascading.status().code(), ErrorCode::Refused);
-    EXPECT_NE(cascading.status().message().find("would change Table1"), std::string::npos) << cascading.status().message();
+    EXPECT_NE(cascading.status().message().find("would change Table1"), std::string::npos)
+        << cascading.status().message();
     EXPECT_NE(cascading.status().message().find(std::string("relationship ") + c.name), std::string::npos);
     (*w)->rollback();
     ASSERT_TRUE((*w)->commit().isOk());
@@ -309,8 +388,9 @@ namespace {
 
 // Replaces the byte at `at` within every match of `pattern` (0x100 matches any byte) on the pages
 // `accept` lets through; returns how many matches there were.
-size_t patchPattern(std::vector<uint8_t>& file, size_t pageSize, const std::function<bool(size_t, const uint8_t*)>& accept,
-                    const std::vector<int>& pattern, size_t at, uint8_t value) {
+size_t patchPattern(std::vector<uint8_t>& file, size_t pageSize,
+                    const std::function<bool(size_t, const uint8_t*)>& accept, const std::vector<int>& pattern,
+                    size_t at, uint8_t value) {
   size_t matches = 0;
   for (size_t page = 0; page * pageSize < file.size(); ++page) {
     uint8_t* p = file.data() + page * pageSize;
@@ -338,7 +418,9 @@ TEST(RelationshipCascadeNull, DeletedParentLeavesChildrenWithNullKeys) {
   const size_t pageSize = 4096;
   // The catalog row of Table2Table1: grbit 0x1000, one column, position 0 (MSysRelationships has
   // its definition on page 5).
-  auto relationshipRows = [](size_t, const uint8_t* p) { return p[0] == 0x01 && p[4] == 5 && p[5] == 0 && p[6] == 0 && p[7] == 0; };
+  auto relationshipRows = [](size_t, const uint8_t* p) {
+    return p[0] == 0x01 && p[4] == 5 && p[5] == 0 && p[6] == 0 && p[7] == 0;
+  };
   ASSERT_EQ(patchPattern(bytes, pageSize, relationshipRows, {0x00, 0x10, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 1, 0x20), 1u);
   // The relationship ends: role, related index, related table's definition page, cascade update,
   // cascade delete (1 -> 2: set null), index type 2. Table1 is defined on page 24, Table2 on 27.

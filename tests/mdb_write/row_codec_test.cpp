@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "mdb/write/catalog_rows.h"
 #include "mdb/database_writer.h"
-#include "mdb/write/header_facts.h"
+#include "mdb/write/catalog_rows.h"
 #include "mdb/write/codec_inputs.h"
+#include "mdb/write/header_facts.h"
 #include "mdb/write/table_scan.h"
 #include "write_test_support.h"
 
@@ -80,15 +80,15 @@ TEST_P(RowCodecRoundTrip, DecodesWhatItEncoded) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RowCodecRoundTrip,
-    ::testing::Values(RoundTrip{false, {10, -1, 20}, 0}, RoundTrip{false, {200, 100}, 0},  // EOD just past 256
-                      RoundTrip{false, {255, 255, 255, 255, 5}, 0},                        // four boundaries
-                      RoundTrip{false, {0, 250, 0, 250, 0}, 0},                            // empty values at boundaries
-                      RoundTrip{false, {-1, 600}, 0},                                      // one value spans two boundaries
-                      RoundTrip{false, {100}, 700},   // padded: jump entries with nothing to mark
-                      RoundTrip{false, {255, 10}, 400}, RoundTrip{true, {10, -1, 3000}, 0},
-                      RoundTrip{true, {5, 6}, 900}, RoundTrip{true, {-1}, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, RowCodecRoundTrip,
+                         ::testing::Values(RoundTrip{false, {10, -1, 20}, 0},
+                                           RoundTrip{false, {200, 100}, 0},               // EOD just past 256
+                                           RoundTrip{false, {255, 255, 255, 255, 5}, 0},  // four boundaries
+                                           RoundTrip{false, {0, 250, 0, 250, 0}, 0},      // empty values at boundaries
+                                           RoundTrip{false, {-1, 600}, 0},  // one value spans two boundaries
+                                           RoundTrip{false, {100}, 700},    // padded: jump entries with nothing to mark
+                                           RoundTrip{false, {255, 10}, 400}, RoundTrip{true, {10, -1, 3000}, 0},
+                                           RoundTrip{true, {5, 6}, 900}, RoundTrip{true, {-1}, 0}));
 
 TEST(RowCodec, RowsWrittenBeforeAColumnWasAddedReadThatColumnAsNull) {
   const JetFormat& L = JetFormat::forJet4(true);

@@ -36,10 +36,11 @@ TEST(WriteCommands, CreateTablesInsertUpdateDeleteAsScriptsUseThem) {
         {"name": "b", "type": "boolean"}]})";
     ASSERT_EQ(tool({"create", file, "--format", format, "--codepage", "1256"}).status, 0);
     ASSERT_EQ(tool({"create-table", file, schema}).status, 0);
-    Outcome ins = tool({"insert", file, "em_takhir"},
-                       "{\"n\":\"أحمد\",\"d\":\"2024-03-11 07:30:00\",\"m\":\"12.5\",\"note\":\"تأخر \\u0627\",\"b\":true}\n"
-                       "\n"
-                       "{\"id\":null,\"d\":\"2024-03-12\"}\n");
+    Outcome ins = tool(
+        {"insert", file, "em_takhir"},
+        "{\"n\":\"أحمد\",\"d\":\"2024-03-11 07:30:00\",\"m\":\"12.5\",\"note\":\"تأخر \\u0627\",\"b\":true}\n"
+        "\n"
+        "{\"id\":null,\"d\":\"2024-03-12\"}\n");
     ASSERT_EQ(ins.status, 0) << ins.err;
     EXPECT_EQ(ins.out, "2 rows inserted\n");
     Outcome up = tool({"update", file, "em_takhir", "--where", "id=2", "--set", "n=ثاني", "k=9"});
@@ -71,7 +72,8 @@ TEST(WriteCommands, AFailingRowOrBadUsageWritesNothing) {
   mdb::write::testing::TempCopy dir;
   std::string file = dir.dir() + "/t.mdb";
   std::string schema = dir.dir() + "/schema.json";
-  std::ofstream(schema) << R"({"name": "t", "columns": [{"name": "n", "type": "text", "size": 5}, {"name": "k", "type": "byte"}]})";
+  std::ofstream(schema)
+      << R"({"name": "t", "columns": [{"name": "n", "type": "text", "size": 5}, {"name": "k", "type": "byte"}]})";
   ASSERT_EQ(tool({"create", file, "--format", "jet4"}).status, 0);
   ASSERT_EQ(tool({"create-table", file, schema}).status, 0);
   auto before = mdb::write::testing::fileBytes(file);
@@ -164,15 +166,15 @@ TEST(WriteCommands, BadJsonOrAValueTheColumnCannotTakeWritesNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {R"({"n":"\ud800"})", "malformed JSON"},        // a lone high surrogate
-      {R"({"n":"\udc00x"})", "malformed JSON"},       // a lone low surrogate
-      {R"({"n":"\u12"})", "malformed JSON"},          // a short \u escape
-      {R"({"n":"\q"})", "malformed JSON"},            // an unknown escape
-      {"{\"n\":\"tab\there\"}", "malformed JSON"},    // a raw control character
-      {R"({"k":01})", "malformed JSON"},              // a leading zero
+      {R"({"n":"\ud800"})", "malformed JSON"},      // a lone high surrogate
+      {R"({"n":"\udc00x"})", "malformed JSON"},     // a lone low surrogate
+      {R"({"n":"\u12"})", "malformed JSON"},        // a short \u escape
+      {R"({"n":"\q"})", "malformed JSON"},          // an unknown escape
+      {"{\"n\":\"tab\there\"}", "malformed JSON"},  // a raw control character
+      {R"({"k":01})", "malformed JSON"},            // a leading zero
       {R"({"k":1.})", "malformed JSON"},
       {R"({"k":.5})", "malformed JSON"},
-      {R"({"n":"x"} {"n":"y"})", "malformed JSON"},   // text after the value
+      {R"({"n":"x"} {"n":"y"})", "malformed JSON"},  // text after the value
       {R"({"n":"x",})", "malformed JSON"},
       {R"([{"n":"x"}])", "not a JSON object"},
       {R"("n")", "not a JSON object"},
@@ -215,16 +217,12 @@ TEST(WriteCommands, BadJsonOrAValueTheColumnCannotTakeWritesNothing) {
 TEST(WriteCommands, DatesBecomeJetDayNumbers) {
   JsonTable t;
   const std::pair<const char*, double> cases[] = {
-      {"1899-12-30", 0.0},
-      {"1899-12-31 06:00:00", 1.25},
-      {"1899-12-29 12:00:00", -1.5},   // before day zero the time still counts away from zero
-      {"1900-02-28", 60.0},
-      {"1900-03-01", 61.0},            // 1900 was not a leap year
-      {"2000-02-29", 36585.0},         // 2000 was
-      {"2024-03-12", 45363.0},
-      {"2024-02-30", 45352.0},         // a day past the month's end runs on into March
-      {"100-01-01", -657434.0},
-      {"9999-12-31 23:59:59", 2958465.0 + 86399.0 / 86400.0},
+      {"1899-12-30", 0.0},           {"1899-12-31 06:00:00", 1.25},
+      {"1899-12-29 12:00:00", -1.5},                           // before day zero the time still counts away from zero
+      {"1900-02-28", 60.0},          {"1900-03-01", 61.0},     // 1900 was not a leap year
+      {"2000-02-29", 36585.0},                                 // 2000 was
+      {"2024-03-12", 45363.0},       {"2024-02-30", 45352.0},  // a day past the month's end runs on into March
+      {"100-01-01", -657434.0},      {"9999-12-31 23:59:59", 2958465.0 + 86399.0 / 86400.0},
   };
   for (const auto& [text, days] : cases) {
     mdb::Value v = t.inserted(std::string(R"({"n":"d","d":")") + text + "\"}", 4);

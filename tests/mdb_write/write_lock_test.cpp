@@ -21,8 +21,8 @@
 #include "mdb/database.h"
 #include "mdb/database_creator.h"
 #include "mdb/database_writer.h"
-#include "mdb/write/journal_format.h"
 #include "mdb/table_creator.h"
+#include "mdb/write/journal_format.h"
 #include "mdb/write/write_lock.h"
 #include "write_test_support.h"
 
@@ -37,9 +37,10 @@ std::string makeSchool(const testing::TempCopy& folder, const std::string& name 
   EXPECT_TRUE(createDatabase(path, NewDatabase{}).isOk());
   auto w = DatabaseWriter::open(path);
   EXPECT_TRUE(w.isOk()) << w.status().message();
-  EXPECT_TRUE(createTable(**w, TableSpec{"Notes", {column("Id", ColumnType::Long, 0, true),
-                                                   column("Name", ColumnType::Text, 50)}})
-                  .isOk());
+  EXPECT_TRUE(
+      createTable(**w,
+                  TableSpec{"Notes", {column("Id", ColumnType::Long, 0, true), column("Name", ColumnType::Text, 50)}})
+          .isOk());
   EXPECT_TRUE((*w)->commit().isOk());
   return path;
 }

@@ -1,12 +1,12 @@
 #include "write_test_support.h"
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -64,8 +64,9 @@ bool haveMdbTools() {
 }
 
 std::vector<std::vector<std::string>> mdbExport(const std::string& file, const std::string& table) {
-  std::string out = run("mdb-export -H -Q -d '\x1f' -R '\x1e' -0 '<NULL>' -b hex -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' '" + file +
-                        "' '" + table + "' 2>/dev/null");
+  std::string out = run(
+      "mdb-export -H -Q -d '\x1f' -R '\x1e' -0 '<NULL>' -b hex -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' '" + file +
+      "' '" + table + "' 2>/dev/null");
   std::vector<std::vector<std::string>> rows;
   size_t start = 0;
   while (start < out.size()) {

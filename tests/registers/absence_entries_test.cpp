@@ -24,9 +24,14 @@ class AbsenceTest : public ::testing::Test {
   // Empties em_gheyab, its serial field of the given type.
   void freshAbsences(mdb::ColumnType serialType = mdb::ColumnType::Double) {
     using mdb::ColumnType;
-    school->addTable(t::kAbsence, {{"numberh"}, {"mosalsal", serialType}, {"date_d", ColumnType::Integer},
-                                   {"date_m", ColumnType::Integer}, {"date_y", ColumnType::Integer},
-                                   {"othr", ColumnType::Integer}, {"aamderasi"}, {"remark"}});
+    school->addTable(t::kAbsence, {{"numberh"},
+                                   {"mosalsal", serialType},
+                                   {"date_d", ColumnType::Integer},
+                                   {"date_m", ColumnType::Integer},
+                                   {"date_y", ColumnType::Integer},
+                                   {"othr", ColumnType::Integer},
+                                   {"aamderasi"},
+                                   {"remark"}});
   }
 
   SchoolFixture fx;
@@ -60,7 +65,10 @@ TEST_F(AbsenceTest, TickingBothNamesakesRecordsTheFirstTwiceWithConsecutiveSeria
 }
 
 TEST_F(AbsenceTest, ALastSerialThatIsNoSmallNumberRollsTheClickBack) {
-  struct Case { Value last; mdb::ErrorCode code; };
+  struct Case {
+    Value last;
+    mdb::ErrorCode code;
+  };
   const Case cases[] = {{Value{}, mdb::ErrorCode::InvalidArgument},
                         {Value{40000.0}, mdb::ErrorCode::InvalidArgument},
                         {Value{32767.0}, mdb::ErrorCode::Refused},
@@ -125,7 +133,12 @@ TEST_F(AbsenceTest, AFailedRemoveClickRestoresEveryRow) {
 
 TEST_F(AbsenceTest, DetailsShowTheExcuseAndRemarksOfTheFirstNamesakeWithARow) {
   using K = ChoiceChange::Kind;
-  struct Case { Value excuse; Value remark; ChoiceChange choice; const char* text; };
+  struct Case {
+    Value excuse;
+    Value remark;
+    ChoiceChange choice;
+    const char* text;
+  };
   const Case cases[] = {
       {Value{int16_t{2}}, Value{"سفر"}, {K::Select, 1}, "سفر"},
       {Value{int16_t{1}}, Value{}, {K::Select, 0}, ""},

@@ -47,10 +47,15 @@ TEST(RosterEquality, RosterRefreshRecordsByTheEnginesRule) {
     data::tables::SchoolTableTypes types;
     types.registerNumber = c.column;
     data::tables::addSchoolTables(school, types);
-    ASSERT_TRUE(school.append(t::kEmployees, {{t::kEmployeeNumber, Value{*number}}, {t::kName1, Value{std::string("علي")}}}).isOk());
-    ASSERT_TRUE(school.append(t::kLateness, {{t::kEmployeeNumber, c.stored}, {t::kSerial, Value{1.0}},
-                                              {"date1_d", Value{kDay.day}}, {"date1_m", Value{kDay.month}},
-                                              {"date1_y", Value{kDay.year}}})
+    ASSERT_TRUE(
+        school.append(t::kEmployees, {{t::kEmployeeNumber, Value{*number}}, {t::kName1, Value{std::string("علي")}}})
+            .isOk());
+    ASSERT_TRUE(school
+                    .append(t::kLateness, {{t::kEmployeeNumber, c.stored},
+                                           {t::kSerial, Value{1.0}},
+                                           {"date1_d", Value{kDay.day}},
+                                           {"date1_m", Value{kDay.month}},
+                                           {"date1_y", Value{kDay.year}}})
                     .isOk())
         << c.what;
     auto refreshed = RosterRefresh::run(school, data::RegisterKind::Lateness, kDay);

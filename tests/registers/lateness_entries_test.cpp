@@ -119,15 +119,21 @@ TEST_F(LatenessTest, NothingTickedWritesNothingButRefreshes) {
 }
 
 TEST_F(LatenessTest, DurationsReadBackInTheDetailsForBothFieldTypes) {
-  struct Case { const char* hours; const char* minutes; const char* shownHours; const char* shownMinutes; };
-  const Case cases[] = {{"1", "30", "1", "30"}, {"0", "75", "1", "15"}, {"0", "5", "0", "5"},
+  struct Case {
+    const char* hours;
+    const char* minutes;
+    const char* shownHours;
+    const char* shownMinutes;
+  };
+  const Case cases[] = {{"1", "30", "1", "30"}, {"0", "75", "1", "15"},   {"0", "5", "0", "5"},
                         {"", "", "0", "0"},     {"23", "59", "23", "59"}, {"05", "", "5", "0"}};
   for (auto durationType : {mdb::ColumnType::Text, mdb::ColumnType::DateTime}) {
     SchoolFixture fresh;
     data::tables::SchoolTableTypes types;
     types.duration = durationType;
     auto db = fresh.addSchool("1", "s", "1445", types);
-    for (int i = 0; i < 6; ++i) SchoolFixture::addEmployee(*db, Value{std::to_string(i)}, Value{"e" + std::to_string(i)});
+    for (int i = 0; i < 6; ++i)
+      SchoolFixture::addEmployee(*db, Value{std::to_string(i)}, Value{"e" + std::to_string(i)});
     auto s = fresh.session(RegisterKind::Lateness);
     int i = 0;
     for (const Case& c : cases) {
@@ -248,7 +254,15 @@ TEST_F(LatenessTest, AFailureDuringRenumberingRestoresTheDeletedRowAndTheSerials
 }
 
 TEST_F(LatenessTest, DetailsFollowTheStoredValuesAndSkipWhatCannotBeRead) {
-  struct Case { Value kind; Value duration; Value reason; ChoiceChange choice; const char* hours; const char* minutes; const char* text; };
+  struct Case {
+    Value kind;
+    Value duration;
+    Value reason;
+    ChoiceChange choice;
+    const char* hours;
+    const char* minutes;
+    const char* text;
+  };
   using K = ChoiceChange::Kind;
   const Case cases[] = {
       {Value{int16_t{1}}, Value{data::durationText(90)}, Value{"r"}, {K::Select, 0}, "1", "30", "r"},

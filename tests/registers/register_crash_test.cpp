@@ -19,9 +19,9 @@
 #include "data/school_tables.h"
 #include "demo_drive.h"
 #include "mdb/database.h"
+#include "mdb/journal_recovery.h"
 #include "mdb/testing/crash_sweep.h"
 #include "mdb/write/journal_format.h"
-#include "mdb/journal_recovery.h"
 #include "registers/register_session.h"
 
 namespace registers {
@@ -35,7 +35,9 @@ using mdb::testing::SimulatedDisk;
 uint64_t gCrashPoints = 0;
 class CrashPointTotal : public ::testing::Environment {
  public:
-  void TearDown() override { std::cout << "[crash points] register clicks: " << gCrashPoints << " crash points tried\n"; }
+  void TearDown() override {
+    std::cout << "[crash points] register clicks: " << gCrashPoints << " crash points tried\n";
+  }
 };
 const auto* const kTotal = ::testing::AddGlobalTestEnvironment(new CrashPointTotal);
 
@@ -80,8 +82,8 @@ mdb::Status runClick(SimulatedDisk& disk, const std::string& folder, const Click
 class RegisterCrash : public ::testing::TestWithParam<size_t> {
  protected:
   void SetUp() override {
-    folder = (fs::temp_directory_path() / ("register-crash-" + std::to_string(::getpid()) + "-" +
-                                           std::to_string(GetParam())))
+    folder = (fs::temp_directory_path() /
+              ("register-crash-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam())))
                  .string();
     fs::remove_all(folder);
     auto written = demo::writeDemoDrive(folder, 2026, 12, 16);
@@ -110,11 +112,10 @@ class RegisterCrash : public ::testing::TestWithParam<size_t> {
     const auto rowsBefore = rowsOf(*diskWith(start), click), rowsAfter = rowsOf(*reference, click);
 
     auto outcome = mdb::testing::sweepCrashPoints(
-        [&] { return diskWith(start); },
-        [&](SimulatedDisk& disk) { (void)runClick(disk, folder, click); },
+        [&] { return diskWith(start); }, [&](SimulatedDisk& disk) { (void)runClick(disk, folder, click); },
         [&](SimulatedDisk& disk, uint64_t point) {
-          const std::string where =
-              click.name + ", " + plan.name + " at change " + std::to_string(point) + " (" + disk.faultedStep() + ")";
+          const std::string where = click.name + ", " + plan.name + " at change " + std::to_string(point) + " (" +
+                                    disk.faultedStep() + ")";
           // The program's store is the next opener.
           auto store = data::MdbStore::open(schoolPath, disk);
           ASSERT_TRUE(store.isOk()) << where << ": " << store.status().message();
@@ -159,8 +160,8 @@ class RegisterCrash : public ::testing::TestWithParam<size_t> {
     static const bool haveMdbTools = std::system("command -v mdb-export > /dev/null 2>&1") == 0;
     if (!haveMdbTools) return;
     const std::string file = folder + "/exported.mdb";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     FILE* pipe = popen(("mdb-export '" + file + "' " + tableOf(c) + " 2>/dev/null | wc -l").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char line[64] = {0};
@@ -183,8 +184,13 @@ TEST_P(RegisterCrash, AnAddOf30AndARemovalWithRenumberingAreWholeOrAbsent) {
   std::vector<std::string> ticked(present.begin(), present.begin() + many);
   std::vector<std::string> five(present.end() - 5, present.end());
   const EntryInput input{1, "زحام مروري", "1", "30"};
-  const Click add{"a lateness add of " + std::to_string(many) + " employees", RegisterKind::Lateness, GetParam(), kDay1,
-                  true, ticked, input};
+  const Click add{"a lateness add of " + std::to_string(many) + " employees",
+                  RegisterKind::Lateness,
+                  GetParam(),
+                  kDay1,
+                  true,
+                  ticked,
+                  input};
 
   // For the removal: five employees late on three days; the middle day's rows go and the third
   // day's rows are renumbered.

@@ -95,8 +95,8 @@ TEST(DemoDrive, OneRowPerEmployeeAndDayEndingOnTheProgramsToday) {
 class RegisterOnFiles : public ::testing::TestWithParam<size_t> {
  protected:
   void SetUp() override {
-    folder = (fs::temp_directory_path() / ("register-files-" + std::to_string(::getpid()) + "-" +
-                                           std::to_string(GetParam())))
+    folder = (fs::temp_directory_path() /
+              ("register-files-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam())))
                  .string();
     fs::remove_all(folder);
     auto written = demo::writeDemoDrive(folder, 2026, 12, 16);
@@ -214,8 +214,8 @@ TEST_P(RegisterOnFiles, ARefusedClickLeavesTheFileByteForByte) {
     // The second employee's last absence already carries the highest serial there is.
     auto store = data::MdbStore::open(path);
     ASSERT_TRUE(store.isOk());
-    auto row = (*store)->append(t::kAbsence, {{t::kEmployeeNumber, mdb::Value{numberOf(*s, full)}},
-                                              {t::kSerial, mdb::Value{32767.0}}});
+    auto row = (*store)->append(
+        t::kAbsence, {{t::kEmployeeNumber, mdb::Value{numberOf(*s, full)}}, {t::kSerial, mdb::Value{32767.0}}});
     ASSERT_TRUE(row.isOk()) << row.status().message();
   }
   const std::string before = readFile(path);

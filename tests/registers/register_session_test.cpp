@@ -79,7 +79,8 @@ TEST(RegisterSessionLoad, ASchoolCodeThatLeavesTheFolderIsRefusedAndChangesNothi
   SchoolFixture fx;
   auto first = fx.addSchool("1", "سليمة", "1445");
   SchoolFixture::addEmployee(*first, Value{"1"}, Value{"وليد"});
-  ASSERT_TRUE(fx.registry->append(t::kSchools, {{t::kSchoolName, Value{"خبيثة"}}, {t::kSchoolCode, Value{"/../../x"}}}).isOk());
+  ASSERT_TRUE(
+      fx.registry->append(t::kSchools, {{t::kSchoolName, Value{"خبيثة"}}, {t::kSchoolCode, Value{"/../../x"}}}).isOk());
   auto s = fx.session(RegisterKind::Lateness, 0);
   ASSERT_EQ(s->roster().numbers.size(), 1u);
   auto refused = s->selectSchool(1, kDate);

@@ -36,7 +36,8 @@ class RosterRefreshTest : public ::testing::Test {
 TEST_F(RosterRefreshTest, SplitsTenEmployeesIntoPresentAndRecordedWithCounters) {
   const Names first{"يوسف", "أحمد", "محمد", "خالد", "بدر", "سعيد", "عمر", "زيد", "ياسر", "حسن"};
   for (size_t i = 0; i < first.size(); ++i)
-    SchoolFixture::addEmployee(*school, Value{std::to_string(i + 1)}, Value{first[i]}, Value{"بن"}, Value{"علي"}, Value{"الفلاني"});
+    SchoolFixture::addEmployee(*school, Value{std::to_string(i + 1)}, Value{first[i]}, Value{"بن"}, Value{"علي"},
+                               Value{"الفلاني"});
   // Recorded on the date: 2, 5, 9 (employee 5 twice). Rows on other dates and of a stranger don't count.
   for (const char* n : {"2", "5", "5", "9"}) SchoolFixture::addLateness(*school, n, 1, kDate);
   SchoolFixture::addLateness(*school, "3", 1, {"2", "9", "1445"});
@@ -50,8 +51,8 @@ TEST_F(RosterRefreshTest, SplitsTenEmployeesIntoPresentAndRecordedWithCounters) 
   EXPECT_EQ(r.roster.names[0], "يوسف بن علي الفلاني") << "roster in the table's order";
   auto full = [](const std::string& n) { return n + " بن علي الفلاني"; };
   EXPECT_EQ(r.view.recorded, sorted({full("أحمد"), full("بدر"), full("ياسر")}));
-  EXPECT_EQ(r.view.present, sorted({full("يوسف"), full("محمد"), full("خالد"), full("سعيد"), full("عمر"),
-                                    full("زيد"), full("حسن")}));
+  EXPECT_EQ(r.view.present,
+            sorted({full("يوسف"), full("محمد"), full("خالد"), full("سعيد"), full("عمر"), full("زيد"), full("حسن")}));
   EXPECT_EQ(r.view.present.front(), full("حسن")) << "Arabic order";
   EXPECT_EQ(r.view.presentCount, "7");
   EXPECT_EQ(r.view.recordedCount, "3");
@@ -66,7 +67,8 @@ TEST_F(RosterRefreshTest, NamesakesEmptyPartsAndTheRatioText) {
   SchoolFixture::addEmployee(*school, Value{"1"}, Value{"A"}, Value{"B"}, Value{}, Value{"D"});
   SchoolFixture::addEmployee(*school, Value{"2"}, Value{"A"}, Value{"B"}, Value{""}, Value{"D"});
   SchoolFixture::addEmployee(*school, Value{"3"}, Value{"C "}, Value{}, Value{}, Value{});
-  for (int i = 4; i <= 8; ++i) SchoolFixture::addEmployee(*school, Value{std::to_string(i)}, Value{"E" + std::to_string(i)});
+  for (int i = 4; i <= 8; ++i)
+    SchoolFixture::addEmployee(*school, Value{std::to_string(i)}, Value{"E" + std::to_string(i)});
   SchoolFixture::addLateness(*school, "2", 1, kDate);
 
   RosterRefreshResult r = run(RegisterKind::Lateness);
@@ -93,16 +95,14 @@ TEST_F(RosterRefreshTest, EmptyAndNonNumericDateBoxesStandForZero) {
   SchoolFixture::addLateness(*school, "1", 1, {"", "9", "1445"});  // day unwritten: the default 0
   SchoolFixture::addLateness(*school, "2", 1, {"05", "9", "1445"});
   SchoolFixture::addLateness(*school, "3", 1, {"0", "0", "0"});
-  struct Case { DateBoxes date; Names recorded; };
+  struct Case {
+    DateBoxes date;
+    Names recorded;
+  };
   const Case cases[] = {
-      {{"", "9", "1445"}, {"a   "}},
-      {{"0", "9", "1445"}, {"a   "}},
-      {{"x", "9", "1445"}, {"a   "}},
-      {{"5", "9", "1445"}, {"b   "}},
-      {{"05", "09", "01445"}, {"b   "}},
-      {{" 5", "9", "1445abc"}, {"b   "}},
-      {{"", "", ""}, {"c   "}},
-      {{"6", "9", "1445"}, {}},
+      {{"", "9", "1445"}, {"a   "}},  {{"0", "9", "1445"}, {"a   "}},    {{"x", "9", "1445"}, {"a   "}},
+      {{"5", "9", "1445"}, {"b   "}}, {{"05", "09", "01445"}, {"b   "}}, {{" 5", "9", "1445abc"}, {"b   "}},
+      {{"", "", ""}, {"c   "}},       {{"6", "9", "1445"}, {}},
   };
   for (const Case& c : cases) {
     RosterRefreshResult r = run(RegisterKind::Lateness, c.date);
@@ -132,9 +132,10 @@ TEST_F(RosterRefreshTest, AMissingTableIsAnError) {
 // whatever the types of the number fields, for numbers written with or without leading zeros.
 TEST(RosterRefreshEquivalence, OneReadFindsWhatOneQueryPerEmployeeFinds) {
   using mdb::ColumnType;
-  const std::vector<std::pair<ColumnType, ColumnType>> typePairs{
-      {ColumnType::Text, ColumnType::Text}, {ColumnType::Long, ColumnType::Text},
-      {ColumnType::Text, ColumnType::Long}, {ColumnType::Long, ColumnType::Double}};
+  const std::vector<std::pair<ColumnType, ColumnType>> typePairs{{ColumnType::Text, ColumnType::Text},
+                                                                 {ColumnType::Long, ColumnType::Text},
+                                                                 {ColumnType::Text, ColumnType::Long},
+                                                                 {ColumnType::Long, ColumnType::Double}};
   std::mt19937 random(7);
   for (auto [employeeType, registerType] : typePairs) {
     data::tables::SchoolTableTypes types;
@@ -163,7 +164,8 @@ TEST(RosterRefreshEquivalence, OneReadFindsWhatOneQueryPerEmployeeFinds) {
         perEmployee.push_back(!rows->rows.empty());
       }
       RosterView expected = RosterRefresh::viewOf(once->roster, perEmployee);
-      EXPECT_EQ(once->view.recorded, expected.recorded) << int(employeeType) << "/" << int(registerType) << " day " << day;
+      EXPECT_EQ(once->view.recorded, expected.recorded)
+          << int(employeeType) << "/" << int(registerType) << " day " << day;
       EXPECT_EQ(once->view.present, expected.present);
       EXPECT_GT(expected.recorded.size(), 0u);
     }

@@ -15,8 +15,7 @@ SchoolFixture::SchoolFixture() {
 }
 
 std::shared_ptr<data::MemoryStore> SchoolFixture::addSchool(const std::string& code, const std::string& name,
-                                                            const char* year,
-                                                            const t::SchoolTableTypes& types) {
+                                                            const char* year, const t::SchoolTableTypes& types) {
   EXPECT_TRUE(registry->append(t::kSchools, {{t::kSchoolName, Value{name}}, {t::kSchoolCode, Value{code}}}).isOk());
   auto school = opener.create(pathOf(code));
   t::addSchoolTables(*school, types);
@@ -27,8 +26,9 @@ std::shared_ptr<data::MemoryStore> SchoolFixture::addSchool(const std::string& c
 }
 
 void SchoolFixture::addEmployee(data::MemoryStore& school, Value number, Value n1, Value n2, Value n3, Value n4) {
-  auto r = school.append(t::kEmployees, {{t::kEmployeeNumber, number}, {t::kName1, n1}, {t::kName2, n2},
-                                         {t::kName3, n3}, {t::kName4, n4}});
+  auto r = school.append(
+      t::kEmployees,
+      {{t::kEmployeeNumber, number}, {t::kName1, n1}, {t::kName2, n2}, {t::kName3, n3}, {t::kName4, n4}});
   EXPECT_TRUE(r.isOk()) << r.status().message();
 }
 
@@ -61,8 +61,7 @@ void SchoolFixture::addAbsence(data::MemoryStore& school, const std::string& num
   EXPECT_TRUE(r.isOk()) << r.status().message();
 }
 
-std::unique_ptr<RegisterSession> SchoolFixture::session(data::RegisterKind kind, size_t index,
-                                                        const DateBoxes& date) {
+std::unique_ptr<RegisterSession> SchoolFixture::session(data::RegisterKind kind, size_t index, const DateBoxes& date) {
   auto s = std::make_unique<RegisterSession>(kind, opener, active, files);
   auto loaded = s->load();
   EXPECT_TRUE(loaded.isOk()) << loaded.status().message();

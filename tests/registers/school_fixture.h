@@ -31,16 +31,13 @@ class SchoolFixture {
   static void addEmployee(data::MemoryStore& school, mdb::Value number, mdb::Value n1, mdb::Value n2 = {},
                           mdb::Value n3 = {}, mdb::Value n4 = {});
   // A lateness row; a date part given as an empty text is left unwritten.
-  static void addLateness(data::MemoryStore& school, const std::string& number, double serial,
-                          const DateBoxes& date, mdb::Value kind = mdb::Value{int16_t{1}},
-                          mdb::Value duration = {}, mdb::Value reason = {});
-  static void addAbsence(data::MemoryStore& school, const std::string& number, mdb::Value serial,
-                         const DateBoxes& date, mdb::Value excuse = mdb::Value{int16_t{1}},
-                         mdb::Value remark = {});
+  static void addLateness(data::MemoryStore& school, const std::string& number, double serial, const DateBoxes& date,
+                          mdb::Value kind = mdb::Value{int16_t{1}}, mdb::Value duration = {}, mdb::Value reason = {});
+  static void addAbsence(data::MemoryStore& school, const std::string& number, mdb::Value serial, const DateBoxes& date,
+                         mdb::Value excuse = mdb::Value{int16_t{1}}, mdb::Value remark = {});
 
   // A session of `kind` loaded on the fixture, with school `index` selected for `date`.
-  std::unique_ptr<RegisterSession> session(data::RegisterKind kind, size_t index = 0,
-                                           const DateBoxes& date = kDate);
+  std::unique_ptr<RegisterSession> session(data::RegisterKind kind, size_t index = 0, const DateBoxes& date = kDate);
 
   // The serials of an employee's rows in `table`, in store order.
   static std::vector<double> serials(data::MemoryStore& school, const char* table, const std::string& number);

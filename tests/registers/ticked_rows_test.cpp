@@ -116,9 +116,8 @@ std::unique_ptr<data::MemoryStore> school(RegisterKind kind, const Types& types)
   const data::RegisterTraits& traits = data::traitsOf(kind);
   // Store order interleaves the employees; "12" has two rows on the day, "7" serials out of order.
   const std::vector<std::tuple<const char*, double, DateBoxes>> rows = {
-      {"12", 1, kOther}, {"7", 2, kDay},   {"12", 2, kDay},  {"012", 1, kDay},
-      {"12", 3, kThird}, {"7", 1, kOther}, {"12", 4, kDay},  {"5", 1, kThird},
-      {"12", 5, kOther},
+      {"12", 1, kOther}, {"7", 2, kDay},  {"12", 2, kDay},  {"012", 1, kDay},  {"12", 3, kThird},
+      {"7", 1, kOther},  {"12", 4, kDay}, {"5", 1, kThird}, {"12", 5, kOther},
   };
   for (const auto& [number, serial, date] : rows) {
     std::vector<data::Field> fields{{t::kEmployeeNumber, Value{std::string(number)}}, {t::kSerial, Value{serial}}};
@@ -160,7 +159,8 @@ TEST(TickedRows, AddAndRemoveEndAsThePerEmployeeWayEnds) {
           auto actual = school(kind, type);
           PerEmployee reference{*expected, traits};
           int expectedCount = 0;
-          ASSERT_TRUE(adding ? reference.add(ticked, kDay, expectedCount) : reference.remove(ticked, kDay, expectedCount));
+          ASSERT_TRUE(adding ? reference.add(ticked, kDay, expectedCount)
+                             : reference.remove(ticked, kDay, expectedCount));
           mdb::Result<int> count = 0;
           if (kind == RegisterKind::Lateness && adding) {
             auto added = LatenessEntries::add(*actual, kRoster, ticked, kDay, EntryInput{0, "", "0", "5"}, "1445");

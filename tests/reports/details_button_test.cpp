@@ -3,14 +3,14 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
-#include <QImage>
-#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -42,12 +42,12 @@ struct Program {
     school = reports_test::makeSchool(kFolder + "/m7AREF.mdb");
     stores.put(school);
     EXPECT_TRUE(school->append("sch_start1", {{"aamderasi", std::string("1448")}}).isOk());
-    const std::vector<std::vector<std::string>> employees = {
-        {"701", "يوسف", "أحمد", "علي", "الزهراني"}, {"702", "بدر", "سالم", "محمد", "الحربي"}};
+    const std::vector<std::vector<std::string>> employees = {{"701", "يوسف", "أحمد", "علي", "الزهراني"},
+                                                             {"702", "بدر", "سالم", "محمد", "الحربي"}};
     for (const auto& e : employees) {
       EXPECT_TRUE(school
-                      ->append("em_empolyee", {{"numberh", e[0]}, {"name1", e[1]}, {"name2", e[2]},
-                                               {"name3", e[3]}, {"name4", e[4]}})
+                      ->append("em_empolyee",
+                               {{"numberh", e[0]}, {"name1", e[1]}, {"name2", e[2]}, {"name3", e[3]}, {"name4", e[4]}})
                       .isOk());
     }
     reports_test::addLateness(*school, {"702", 1, {}, int16_t{1}, reports_test::durationOf(65), ""});

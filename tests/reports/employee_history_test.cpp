@@ -23,12 +23,8 @@ using Cells = std::vector<std::string>;
 const char* kStart = "تأخر في بداية الدوام";
 const char* kLesson = "تأخر عن الحصة";
 
-EmployeeHistory lateness() {
-  return EmployeeHistory(RegisterKind::Lateness, {"أحمد علي", "بكر سعد"}, {"7", "12"});
-}
-EmployeeHistory absence() {
-  return EmployeeHistory(RegisterKind::Absence, {"أحمد علي", "بكر سعد"}, {"7", "12"});
-}
+EmployeeHistory lateness() { return EmployeeHistory(RegisterKind::Lateness, {"أحمد علي", "بكر سعد"}, {"7", "12"}); }
+EmployeeHistory absence() { return EmployeeHistory(RegisterKind::Absence, {"أحمد علي", "بكر سعد"}, {"7", "12"}); }
 
 TEST(LatenessHistory, OneRowFillsEveryColumn) {
   auto school = makeSchool("s.mdb");
@@ -87,8 +83,10 @@ TEST(LatenessHistory, DurationsAndTotals) {
       {"all zero", {durationOf(0), durationOf(0)}, {"0", "0"}, "0:0"},
       {"ten hours", {durationOf(300), durationOf(300)}, {"300", "300"}, "10:0"},
       // An unreadable duration shows nothing and adds nothing, whatever the row before held.
-      {"unreadable", {durationOf(30), mdb::Value{}, std::string("غير معروف"), durationOf(45)},
-       {"30", "", "", "45"}, "1:15"},
+      {"unreadable",
+       {durationOf(30), mdb::Value{}, std::string("غير معروف"), durationOf(45)},
+       {"30", "", "", "45"},
+       "1:15"},
       {"unreadable first", {std::string(""), durationOf(20)}, {"", "20"}, "0:20"},
   };
   for (const Case& c : cases) {
@@ -120,8 +118,8 @@ TEST(LatenessHistory, DurationsKeptAsDateTime) {
 
 TEST(LatenessHistory, KindTextsAndOutsideTheList) {
   auto school = makeSchool("s.mdb");
-  for (mdb::Value alnow : {mdb::Value{int16_t{1}}, mdb::Value{int16_t{2}}, mdb::Value{int16_t{3}},
-                           mdb::Value{int16_t{0}}, mdb::Value{}})
+  for (mdb::Value alnow :
+       {mdb::Value{int16_t{1}}, mdb::Value{int16_t{2}}, mdb::Value{int16_t{3}}, mdb::Value{int16_t{0}}, mdb::Value{}})
     addLateness(*school, {"7", 1, {}, alnow, durationOf(10), ""});
   HistoryGrid grid = lateness().build(school.get(), "أحمد علي");
   ASSERT_EQ(grid.rows.size(), 5u);

@@ -40,8 +40,7 @@ TEST(HistoryLayout, EverythingInsideItsContainer) {
     SCOPED_TRACE(l.windowName);
     for (const HistoryColumn& c : l.columns) EXPECT_LE(c.cellLeft + c.cellWidth, l.grid.width) << c.cellName;
     auto inside = [&](const TwipRect& r) {
-      return r.left >= 0 && r.top >= 0 && r.left + r.width <= l.clientWidth &&
-             r.top + r.height <= l.clientHeight;
+      return r.left >= 0 && r.top >= 0 && r.left + r.width <= l.clientWidth && r.top + r.height <= l.clientHeight;
     };
     for (const TwipRect& r : {l.list, l.listHeading, l.grid, l.scrollBar}) EXPECT_TRUE(inside(r));
     for (const HistoryTotal& t : l.totals) {

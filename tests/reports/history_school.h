@@ -34,8 +34,8 @@ struct AbsenceRow {
 
 // A school database with the host's tables; date parts default to null so that an unwritten part
 // stays null. `almodahType` lets a test keep durations as Date/Time instead of text.
-std::shared_ptr<data::MemoryStore> makeSchool(
-    const std::string& path, mdb::ColumnType almodahType = mdb::ColumnType::Text);
+std::shared_ptr<data::MemoryStore> makeSchool(const std::string& path,
+                                              mdb::ColumnType almodahType = mdb::ColumnType::Text);
 
 void addLateness(data::MemoryStore& school, const LatenessRow& row);
 void addAbsence(data::MemoryStore& school, const AbsenceRow& row);

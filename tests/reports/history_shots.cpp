@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QListWidget>
 
-#include <map>
 #include <QPixmap>
 #include <QScrollBar>
+#include <map>
 
 #include "data/mdb_store.h"
 #include "data/memory_store.h"
@@ -33,8 +33,8 @@ int demoShots(QApplication& app, const QString& folder, const std::string& drive
   std::vector<std::string> names, numbers;
   for (size_t r = 0; r < staff->rows.size(); ++r) {
     numbers.push_back(data::valueText(staff->at(r, "numberh")));
-    names.push_back(data::fullName(staff->at(r, "name1"), staff->at(r, "name2"), staff->at(r, "name3"),
-                                   staff->at(r, "name4")));
+    names.push_back(
+        data::fullName(staff->at(r, "name1"), staff->at(r, "name2"), staff->at(r, "name3"), staff->at(r, "name4")));
   }
   std::map<std::string, int> lateRows;
   for (size_t r = 0; r < late->rows.size(); ++r) ++lateRows[data::valueText(late->at(r, "numberh"))];
@@ -71,17 +71,21 @@ int main(int argc, char** argv) {
   data::MemoryStoreOpener opener;
   auto school = reports_test::makeSchool(path);
   opener.put(school);
-  const std::vector<std::string> names = {"زياد محمد عبد الله السالم", "أحمد علي حسن القحطاني",
-                                          "ثامر سعد ناصر الدوسري", "بكر خالد فهد العتيبي"};
+  const std::vector<std::string> names = {"زياد محمد عبد الله السالم", "أحمد علي حسن القحطاني", "ثامر سعد ناصر الدوسري",
+                                          "بكر خالد فهد العتيبي"};
   const std::vector<std::string> numbers = {"4", "1", "3", "2"};
   const char* reasons[] = {"زحام في الطريق", "موعد في المستشفى", "", "ظرف عائلي"};
   for (int i = 1; i <= 22; ++i) {
     mdb::Value month = i % 7 == 0 ? mdb::Value{} : mdb::Value{int16_t(1 + i % 12)};
-    reports_test::addLateness(*school, {"1", double(i), {int16_t{1445}, month, int16_t(1 + i)},
+    reports_test::addLateness(*school, {"1",
+                                        double(i),
+                                        {int16_t{1445}, month, int16_t(1 + i)},
                                         int16_t(i % 5 == 0 ? 3 : 1 + i % 2),
-                                        reports_test::durationOf(i * 7 % 100), reasons[i % 4]});
-    reports_test::addAbsence(*school, {"1", double(i), {int16_t{1445}, month, int16_t(1 + i)},
-                                       int16_t(i % 6 == 0 ? 3 : 1 + i % 2), reasons[i % 4]});
+                                        reports_test::durationOf(i * 7 % 100),
+                                        reasons[i % 4]});
+    reports_test::addAbsence(
+        *school,
+        {"1", double(i), {int16_t{1445}, month, int16_t(1 + i)}, int16_t(i % 6 == 0 ? 3 : 1 + i % 2), reasons[i % 4]});
   }
   for (auto kind : {data::RegisterKind::Lateness, data::RegisterKind::Absence}) {
     reports::HistoryWindow window(kind, names, numbers);
@@ -96,8 +100,12 @@ int main(int argc, char** argv) {
   // The lateness history of an employee with 300 rows, scrolled to its end and to a place between
   // two rows.
   for (int i = 23; i <= 300; ++i)
-    reports_test::addLateness(*school, {"1", double(i), {int16_t{1446}, int16_t(1 + i % 12), int16_t(1 + i % 29)},
-                                        int16_t{2}, reports_test::durationOf(i % 60), ""});
+    reports_test::addLateness(*school, {"1",
+                                        double(i),
+                                        {int16_t{1446}, int16_t(1 + i % 12), int16_t(1 + i % 29)},
+                                        int16_t{2},
+                                        reports_test::durationOf(i % 60),
+                                        ""});
   reports::HistoryWindow window(data::RegisterKind::Lateness, names, numbers);
   window.load(opener, path);
   window.show();

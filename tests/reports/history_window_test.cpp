@@ -164,8 +164,7 @@ TEST(HistoryWindow, OpensModallyOverTheOpenerOnTheFirstName) {
     EXPECT_LE(std::abs(off.y()), 1);
 
     // Through the opener's native window, as the operator's click arrives: blocked by the modal.
-    QTest::mouseClick(opener.windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      other->geometry().center());
+    QTest::mouseClick(opener.windowHandle(), Qt::LeftButton, Qt::NoModifier, other->geometry().center());
     EXPECT_EQ(otherClicks, 0);  // the opener takes no input while the history is open
 
     auto* list = modal->findChild<QListWidget*>("List1");

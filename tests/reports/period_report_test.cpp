@@ -21,8 +21,9 @@ mdb::Value n(int v) { return int16_t(v); }
 
 void addEmployee(data::MemoryStore& school, const std::string& number, const std::string& first,
                  const std::string& last) {
-  auto id = school.append("em_empolyee", {{"numberh", number}, {"name1", first}, {"name2", last},
-                                          {"name3", std::string()}, {"name4", std::string()}});
+  auto id = school.append(
+      "em_empolyee",
+      {{"numberh", number}, {"name1", first}, {"name2", last}, {"name3", std::string()}, {"name4", std::string()}});
   ASSERT_TRUE(id) << id.status().message();
 }
 
@@ -57,9 +58,9 @@ TEST(PeriodReport, TotalsPerEmployeeInArabicOrderWithNamesakesApart) {
   addLateness(*school, {"1", 1, on(1448, 6, 1), n(1), durationOf(30), ""});
   addLateness(*school, {"1", 2, on(1448, 6, 1), n(2), durationOf(45), ""});  // same day again
   addLateness(*school, {"2", 1, on(1448, 6, 1), n(1), durationOf(65), ""});
-  addLateness(*school, {"1", 3, on(1448, 7, 1), n(1), durationOf(600), ""});  // after the range
-  addLateness(*school, {"1", 4, on(1448, 5, 30), n(1), durationOf(600), ""}); // before it
-  addLateness(*school, {"9", 1, on(1448, 6, 2), n(1), durationOf(5), ""});    // not in the roster
+  addLateness(*school, {"1", 3, on(1448, 7, 1), n(1), durationOf(600), ""});   // after the range
+  addLateness(*school, {"1", 4, on(1448, 5, 30), n(1), durationOf(600), ""});  // before it
+  addLateness(*school, {"9", 1, on(1448, 6, 2), n(1), durationOf(5), ""});     // not in the roster
   addAbsence(*school, {"3", 1, on(1448, 6, 2), n(1), ""});
   addAbsence(*school, {"3", 2, on(1448, 6, 3), n(2), ""});
   addAbsence(*school, {"3", 3, on(1448, 6, 4), n(3), ""});  // no excuse answer: only the total
@@ -160,10 +161,9 @@ TEST(PeriodReport, EmptyRangeListsSchoolDaysWithNothingCounted) {
     days.push_back(d.label + " " + d.weekday + " " + d.gregorian);
     EXPECT_EQ(d.lateEmployees + d.absentEmployees, 0);
   }
-  EXPECT_EQ(days, (std::vector<std::string>{
-                      "1448/7/7 الأربعاء 2026-12-16", "1448/7/8 الخميس 2026-12-17",
-                      "1448/7/11 الأحد 2026-12-20", "1448/7/12 الاثنين 2026-12-21",
-                      "1448/7/13 الثلاثاء 2026-12-22"}));
+  EXPECT_EQ(days, (std::vector<std::string>{"1448/7/7 الأربعاء 2026-12-16", "1448/7/8 الخميس 2026-12-17",
+                                            "1448/7/11 الأحد 2026-12-20", "1448/7/12 الاثنين 2026-12-21",
+                                            "1448/7/13 الثلاثاء 2026-12-22"}));
 }
 
 TEST(PeriodReport, AWeekendDayWithRowsIsListedInItsPlace) {

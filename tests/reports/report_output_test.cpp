@@ -56,22 +56,22 @@ struct Fixture {
   explicit Fixture(int employees) {
     // Names of Arabic letters only: a PDF reader rebuilds the order of mixed runs imperfectly.
     const char* first[] = {"سامي", "أحمد", "بكر", "خالد", "فهد", "ماجد", "نايف", "وليد"};
-    const char* last[] = {"العتيبي", "الحربي", "الغامدي", "الزهراني", "القحطاني", "الدوسري", "الشهري", "المالكي", "السبيعي"};
+    const char* last[] = {"العتيبي", "الحربي", "الغامدي", "الزهراني", "القحطاني",
+                          "الدوسري", "الشهري", "المالكي", "السبيعي"};
     for (int i = 0; i < employees; ++i) {
       std::string name = std::string(first[i % 8]) + " " + last[i / 8];
       names.push_back(name);
       EXPECT_TRUE(school->append("em_empolyee", {{"numberh", std::to_string(100 + i)}, {"name1", name}}).isOk());
       for (int k = 0; k < i % 4; ++k)
-        addLateness(*school, {std::to_string(100 + i), double(k + 1), {n(1448), n(6), n(k + 1)}, n(1), durationOf(10), ""});
+        addLateness(*school,
+                    {std::to_string(100 + i), double(k + 1), {n(1448), n(6), n(k + 1)}, n(1), durationOf(10), ""});
       for (int k = 0; k < i % 3; ++k)
         addAbsence(*school, {std::to_string(100 + i), double(k + 1), {n(1448), n(6), n(k + 10)}, n(k % 2 + 1), ""});
     }
   }
 };
 
-PrintHeading heading() {
-  return PrintHeading{{"مدرسة النور", "1448"}, {8, 7, 1448}, QDate(2026, 12, 17)};
-}
+PrintHeading heading() { return PrintHeading{{"مدرسة النور", "1448"}, {8, 7, 1448}, QDate(2026, 12, 17)}; }
 
 bool skipWithoutPoppler() { return std::string(reports_test::pdftotextProgram()).empty(); }
 
@@ -97,10 +97,11 @@ TEST(ReportPdf, EveryDocumentPrintsItsPagesHeadingsNamesAndTotals) {
     std::vector<std::string> texts;  // each found somewhere in the document
   };
   std::vector<Case> cases;
-  cases.push_back({"employee record", employeeRecordDocument(heading(), data::RegisterKind::Lateness,
-                                                             small.names[2], "102", grid),
-                   1, {"سجل تأخر موظف", small.names[2], "102", "مجموع ساعات التأخير", "0:20", "توقيع الموظف",
-                       "توقيع مدير المدرسة", "1448/6/2", "2026/12/17"}});
+  cases.push_back({"employee record",
+                   employeeRecordDocument(heading(), data::RegisterKind::Lateness, small.names[2], "102", grid),
+                   1,
+                   {"سجل تأخر موظف", small.names[2], "102", "مجموع ساعات التأخير", "0:20", "توقيع الموظف",
+                    "توقيع مدير المدرسة", "1448/6/2", "2026/12/17"}});
   std::vector<std::string> dayTexts = {"كشف المتأخرين ليوم", "مدرسة النور"};
   for (const DayListEntry& e : day->entries) dayTexts.push_back(e.name);
   // 52 of the 70 employees have a row on the first; 10 minutes each.
@@ -111,7 +112,7 @@ TEST(ReportPdf, EveryDocumentPrintsItsPagesHeadingsNamesAndTotals) {
                                           "مجموع المدرسة"};
   for (const std::string& name : large.names) periodTexts.push_back(name);
   periodTexts.push_back(latenessTime(periodLarge->school));  // the school's total lateness
-  EXPECT_EQ(periodLarge->school.latenessRows, 103);            // 0+1+2+3 per four employees
+  EXPECT_EQ(periodLarge->school.latenessRows, 103);          // 0+1+2+3 per four employees
   cases.push_back({"period report", periodDocument(heading(), *periodLarge), 3, periodTexts});
   EXPECT_EQ(day->entries.size(), 52u);
 
@@ -145,8 +146,10 @@ TEST(ReportPdf, EveryDocumentPrintsItsPagesHeadingsNamesAndTotals) {
 // characters intact.
 TEST(ReportCsv, ReadBackEqualsTheModel) {
   Fixture school(9);
-  ASSERT_TRUE(school.school->append("em_empolyee", {{"numberh", std::string("900")},
-                                                    {"name1", std::string("اسم, فيه \"فاصلة\"\nوسطر")}}).isOk());
+  ASSERT_TRUE(
+      school.school
+          ->append("em_empolyee", {{"numberh", std::string("900")}, {"name1", std::string("اسم, فيه \"فاصلة\"\nوسطر")}})
+          .isOk());
   auto report = buildPeriodReport(*school.school, {{1, 6, 1448}, {29, 6, 1448}});
   ASSERT_TRUE(report);
   const std::string text = csvText({periodEmployeesTable(*report), periodDaysTable(*report)});
@@ -212,18 +215,24 @@ TEST_F(RegisterReportCommand, WritesEachDocument) {
   TempDir out;
   const std::vector<Case> cases = {
       {{"period", "--school", "1", "--from", "1448/6/1", "--to", "1448/6/29", "--pdf", out.file("p.pdf")},
-       "p.pdf", "مدرسة النور الابتدائية"},
+       "p.pdf",
+       "مدرسة النور الابتدائية"},
       {{"period", "--school", "7", "--from", "1448/6/1", "--to", "1448/7/8", "--csv", out.file("p.csv")},
-       "p.csv", "مجموع المدرسة"},
+       "p.csv",
+       "مجموع المدرسة"},
       {{"history", "--school", "1", "--employee", "1128", "--kind", "lateness", "--pdf", out.file("h.pdf")},
-       "h.pdf", "عادل جابر منصور القحطاني"},
+       "h.pdf",
+       "عادل جابر منصور القحطاني"},
       {{"history", "--school", "2", "--employee", "2104", "--kind", "absence", "--csv", out.file("h.csv")},
-       "h.csv", "مجموع الغياب بعذر"},
+       "h.csv",
+       "مجموع الغياب بعذر"},
       {{"day", "--school", "1", "--date", "1448/6/9", "--kind", "lateness", "--csv", out.file("d.csv")},
-       "d.csv", "تأخر في بداية الدوام"},
+       "d.csv",
+       "تأخر في بداية الدوام"},
       {{"day", "--file", (drive_->path / "drive_c/ziro95/m2AREF.mdb").string(), "--date", "1448/6/9", "--kind",
         "absence", "--pdf", out.file("d.pdf")},
-       "d.pdf", "كشف الغائبين ليوم"},
+       "d.pdf",
+       "كشف الغائبين ليوم"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -254,10 +263,16 @@ TEST_F(RegisterReportCommand, RefusesWithOneLineAndExitCode) {
       {{"period", "--school", "1", "--from", "1448/7/1", "--to", "1448/6/1", "--pdf", pdf}, 1, "reversed range"},
       {{"day", "--school", "1", "--date", "8/7/1448", "--kind", "lateness", "--pdf", pdf}, 1, "bad date 8/7/1448"},
       {{"history", "--school", "1", "--employee", "5", "--kind", "lateness", "--pdf", pdf}, 1, "no employee numbered 5"},
-      {{"day", "--file", out.file("none.mdb"), "--date", "1448/7/8", "--kind", "lateness", "--pdf", pdf}, 1, "does not exist"},
-      {{"period", "--school", "1", "--from", "1448/6/1", "--to", "1448/6/29", "--pdf", "/nonexistent/dir/x.pdf"}, 1, "/nonexistent/dir/x.pdf"},
+      {{"day", "--file", out.file("none.mdb"), "--date", "1448/7/8", "--kind", "lateness", "--pdf", pdf},
+       1,
+       "does not exist"},
+      {{"period", "--school", "1", "--from", "1448/6/1", "--to", "1448/6/29", "--pdf", "/nonexistent/dir/x.pdf"},
+       1,
+       "/nonexistent/dir/x.pdf"},
       {{"period", "--school", "1", "--from", "1448/6/1", "--to", "1448/6/29"}, 2, "one of --pdf OUT or --csv OUT"},
-      {{"day", "--school", "1", "--date", "1448/7/8", "--kind", "late", "--csv", pdf}, 2, "--kind is lateness or absence"},
+      {{"day", "--school", "1", "--date", "1448/7/8", "--kind", "late", "--csv", pdf},
+       2,
+       "--kind is lateness or absence"},
       {{"week", "--school", "1"}, 2, "unknown command week"},
       {{"history", "--school", "1", "--kind", "absence", "--csv", pdf}, 2, "history needs --employee"},
       {{}, 2, "no command"},

@@ -31,7 +31,8 @@ inline const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
       // Texts against texts: exactly, character for character.
       {"a text equals the same text", ColumnType::Text, Value{text("12")}, Value{text("12")}, true},
-      {"texts are not read as numbers when both are texts", ColumnType::Text, Value{text("12")}, Value{text("012")}, false},
+      {"texts are not read as numbers when both are texts", ColumnType::Text, Value{text("12")}, Value{text("012")},
+       false},
       {"a trailing blank makes another text", ColumnType::Text, Value{text("12 ")}, Value{text("12")}, false},
       {"letter case makes another text", ColumnType::Text, Value{text("Ab")}, Value{text("ab")}, false},
       {"an Arabic text equals itself", ColumnType::Text, Value{text("عبدالله")}, Value{text("عبدالله")}, true},
@@ -46,7 +47,8 @@ inline const std::vector<Case>& cases() {
       {"a fraction is read", ColumnType::Text, Value{text("1.5")}, Value{1.5}, true},
       {"Arabic-Indic digits are no number", ColumnType::Text, Value{text("١٧")}, Value{int32_t{17}}, false},
       {"digits followed by letters are no number", ColumnType::Text, Value{text("17abc")}, Value{int32_t{17}}, false},
-      {"a text that is no number equals no number, not even 0", ColumnType::Text, Value{text("abc")}, Value{0.0}, false},
+      {"a text that is no number equals no number, not even 0", ColumnType::Text, Value{text("abc")}, Value{0.0},
+       false},
       {"an empty text is not 0", ColumnType::Text, Value{text("")}, Value{int32_t{0}}, false},
       {"a text holding -1 equals true", ColumnType::Text, Value{text("-1")}, Value{true}, true},
       {"a memo holding a number equals it", ColumnType::Memo, Value{text("7")}, Value{uint8_t{7}}, true},
@@ -63,7 +65,8 @@ inline const std::vector<Case>& cases() {
       {"a Long does not equal a number with a fraction", ColumnType::Long, Value{int32_t{990}}, Value{990.5}, false},
       {"a Long equals a text holding its number", ColumnType::Long, Value{int32_t{12}}, Value{text(" 12 ")}, true},
       {"a Long equals a text in exponent form", ColumnType::Long, Value{int32_t{100}}, Value{text("1e2")}, true},
-      {"a Long does not equal a text that is no number", ColumnType::Long, Value{int32_t{12}}, Value{text("12a")}, false},
+      {"a Long does not equal a text that is no number", ColumnType::Long, Value{int32_t{12}}, Value{text("12a")},
+       false},
       {"zero equals negative zero", ColumnType::Long, Value{int32_t{0}}, Value{-0.0}, true},
       {"an Integer equals the same number as a Double", ColumnType::Integer, Value{int16_t{5}}, Value{5.0}, true},
       {"an Integer 0 equals 0.0", ColumnType::Integer, Value{int16_t{0}}, Value{0.0}, true},
@@ -74,7 +77,8 @@ inline const std::vector<Case>& cases() {
       {"a Single equals a Double of the same value", ColumnType::Single, Value{12.5f}, Value{12.5}, true},
       {"a Single is compared as the number it stores", ColumnType::Single, Value{0.1f}, Value{0.1}, false},
       {"a Currency equals its decimal value", ColumnType::Currency, Value{mdb::Currency{12500}}, Value{1.25}, true},
-      {"a Currency equals a text of its value", ColumnType::Currency, Value{mdb::Currency{12500}}, Value{text("1.25")}, true},
+      {"a Currency equals a text of its value", ColumnType::Currency, Value{mdb::Currency{12500}}, Value{text("1.25")},
+       true},
       {"a Date/Time equals its day count", ColumnType::DateTime, Value{mdb::DateTime{45000.5}}, Value{45000.5}, true},
       {"true is -1", ColumnType::Boolean, Value{true}, Value{int16_t{-1}}, true},
       {"true is not 1", ColumnType::Boolean, Value{true}, Value{int32_t{1}}, false},
@@ -83,7 +87,8 @@ inline const std::vector<Case>& cases() {
       {"a number never equals bytes", ColumnType::Long, Value{int32_t{12}}, Value{mdb::Bytes{12, 0, 0, 0}}, false},
       // Bytes against bytes.
       {"bytes equal the same bytes", ColumnType::Binary, Value{mdb::Bytes{1, 2, 3}}, Value{mdb::Bytes{1, 2, 3}}, true},
-      {"bytes do not equal a prefix of them", ColumnType::Binary, Value{mdb::Bytes{1, 2, 3}}, Value{mdb::Bytes{1, 2}}, false},
+      {"bytes do not equal a prefix of them", ColumnType::Binary, Value{mdb::Bytes{1, 2, 3}}, Value{mdb::Bytes{1, 2}},
+       false},
       {"bytes never equal a text", ColumnType::Binary, Value{mdb::Bytes{'a'}}, Value{text("a")}, false},
   };
   return all;

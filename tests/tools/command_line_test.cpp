@@ -25,8 +25,8 @@ Outcome run(std::vector<std::string> args) {
 
 std::string fixture(const std::string& rel) { return std::string(REGISTER_FIXTURES) + "/" + rel; }
 
-#define SKIP_WITHOUT_FIXTURES()                                                         \
-  if (!std::filesystem::is_directory(REGISTER_FIXTURES))                                \
+#define SKIP_WITHOUT_FIXTURES()                          \
+  if (!std::filesystem::is_directory(REGISTER_FIXTURES)) \
   GTEST_SKIP() << "Access-made sample files not found at " REGISTER_FIXTURES
 
 TEST(CommandLine, BadUsageExitsTwo) {
@@ -82,9 +82,9 @@ TEST(CommandLine, SchemaShowsTypesSizesIndexesSortOrderAndCodePage) {
   SKIP_WITHOUT_FIXTURES();
   Outcome o = run({"schema", fixture("V2000/testV2000.mdb"), "Table1"});
   ASSERT_EQ(o.status, 0) << o.err;
-  for (const char* line : {"format: Jet 4", "code page: 1252", "sort order: 1033",
-                           "column A: Text(50), 100 bytes, variable", "column H: Currency, 8 bytes, fixed",
-                           "index PrimaryKey (A), primary key, unique, required"})
+  for (const char* line :
+       {"format: Jet 4", "code page: 1252", "sort order: 1033", "column A: Text(50), 100 bytes, variable",
+        "column H: Currency, 8 bytes, fixed", "index PrimaryKey (A), primary key, unique, required"})
     EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
 }
 

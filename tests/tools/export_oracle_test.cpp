@@ -37,7 +37,8 @@ std::string runMdbExport(const std::string& file, const std::string& table) {
 
 std::string unhex(const std::string& hex) {
   std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -63,9 +64,12 @@ bool sameValue(mdb::ColumnType type, const CsvField& oracle, const CsvField& our
   switch (type) {
     case mdb::ColumnType::Boolean: return upper(a) == upper(b);
     case mdb::ColumnType::Single: return std::stof(a) == std::stof(b);
-    case mdb::ColumnType::Byte: case mdb::ColumnType::Integer: case mdb::ColumnType::Long:
-    case mdb::ColumnType::Double: case mdb::ColumnType::Currency: case mdb::ColumnType::Numeric:
-      return std::stod(a) == std::stod(b);
+    case mdb::ColumnType::Byte:
+    case mdb::ColumnType::Integer:
+    case mdb::ColumnType::Long:
+    case mdb::ColumnType::Double:
+    case mdb::ColumnType::Currency:
+    case mdb::ColumnType::Numeric: return std::stod(a) == std::stod(b);
     case mdb::ColumnType::DateTime:
       if (a.rfind("1900-01-00", 0) == 0 && b < "1899-12-30") {
         ++mistakes.datesBeforeTheEpoch;
@@ -82,9 +86,11 @@ bool sameValue(mdb::ColumnType type, const CsvField& oracle, const CsvField& our
       if (unhex(a) != b) ++mistakes.guidHyphens;
       return digits(unhex(a)) == digits(b);
     }
-    case mdb::ColumnType::Binary: case mdb::ColumnType::Ole: case mdb::ColumnType::Unknown11:
-      return upper(a) == upper(b);
-    case mdb::ColumnType::Text: case mdb::ColumnType::Memo: {
+    case mdb::ColumnType::Binary:
+    case mdb::ColumnType::Ole:
+    case mdb::ColumnType::Unknown11: return upper(a) == upper(b);
+    case mdb::ColumnType::Text:
+    case mdb::ColumnType::Memo: {
       if (a == b) return true;
       // Our UTF-8 holds U+0080..U+009F (two bytes C2 xx) where mdb-export wrote '?'.
       size_t i = 0, j = 0;
@@ -199,7 +205,10 @@ TEST(ExportOracle, UndefinedCodePageBytesKeepTheirValue) {
   ASSERT_TRUE(db);
   auto table = (*db)->table("Table1");
   ASSERT_TRUE(table);
-  auto rows = table->read({{"data"}, {{"data", std::string("AA\xC2\x81" "AA")}}, 0});
+  auto rows = table->read({{"data"},
+                           {{"data", std::string("AA\xC2\x81"
+                                                 "AA")}},
+                           0});
   ASSERT_TRUE(rows);
   EXPECT_EQ(rows->size(), 1u);
 }

@@ -21,35 +21,35 @@ class DemoRandom {
     return static_cast<int>((state_ >> 33) % static_cast<uint64_t>(n));
   }
   template <typename T>
-  const T& pick(const std::vector<T>& items) { return items[static_cast<size_t>(below(static_cast<int>(items.size())))]; }
+  const T& pick(const std::vector<T>& items) {
+    return items[static_cast<size_t>(below(static_cast<int>(items.size())))];
+  }
 
  private:
   uint64_t state_;
 };
 
 const std::vector<std::string> kFirstNames = {
-    "محمد", "أحمد", "عبدالله", "خالد", "سعد", "فهد", "عبدالرحمن", "سلطان", "ناصر", "ماجد",
-    "يوسف", "إبراهيم", "عمر", "علي", "حسن", "طارق", "بندر", "فيصل", "تركي", "منصور",
-    "صالح", "عادل", "هشام", "وليد", "نايف", "سامي", "راشد", "حمد", "زياد", "مشعل"};
-const std::vector<std::string> kFatherNames = {
-    "عبدالعزيز", "سليمان", "عبدالله", "محمد", "إبراهيم", "حمد", "ناصر", "سعود", "علي", "عثمان",
-    "صالح", "عبدالكريم", "يحيى", "موسى", "حسين", "مبارك", "سالم", "عيسى", "جابر", "منصور"};
+    "محمد", "أحمد",    "عبدالله", "خالد", "سعد",  "فهد",  "عبدالرحمن", "سلطان", "ناصر", "ماجد",
+    "يوسف", "إبراهيم", "عمر",     "علي",  "حسن",  "طارق", "بندر",      "فيصل",  "تركي", "منصور",
+    "صالح", "عادل",    "هشام",    "وليد", "نايف", "سامي", "راشد",      "حمد",   "زياد", "مشعل"};
+const std::vector<std::string> kFatherNames = {"عبدالعزيز", "سليمان", "عبدالله", "محمد", "إبراهيم",   "حمد",  "ناصر",
+                                               "سعود",      "علي",    "عثمان",   "صالح", "عبدالكريم", "يحيى", "موسى",
+                                               "حسين",      "مبارك",  "سالم",    "عيسى", "جابر",      "منصور"};
 const std::vector<std::string> kFamilyNames = {
-    "العتيبي", "القحطاني", "الشمري", "الدوسري", "الغامدي", "الزهراني", "المالكي", "الحربي",
-    "السبيعي", "العنزي", "الشهري", "البقمي", "المطيري", "الرشيدي", "الخالدي", "التميمي",
-    "الجهني", "السهلي", "الرويلي", "العمري"};
+    "العتيبي", "القحطاني", "الشمري",  "الدوسري", "الغامدي", "الزهراني", "المالكي", "الحربي", "السبيعي", "العنزي",
+    "الشهري",  "البقمي",   "المطيري", "الرشيدي", "الخالدي", "التميمي",  "الجهني",  "السهلي", "الرويلي", "العمري"};
 const std::vector<std::string> kLatenessReasons = {
-    "زحام مروري", "ظرف عائلي", "موعد طبي", "عطل في السيارة", "", "مراجعة دائرة حكومية",
+    "زحام مروري",    "ظرف عائلي",        "موعد طبي", "عطل في السيارة", "", "مراجعة دائرة حكومية",
     "توصيل الأبناء", "انتظار حصة سابقة", ""};
-const std::vector<std::string> kAbsenceRemarks = {
-    "إجازة مرضية", "ظرف طارئ", "", "مراجعة مستشفى", "دون إشعار", "وفاة قريب", ""};
+const std::vector<std::string> kAbsenceRemarks = {"إجازة مرضية", "ظرف طارئ",  "", "مراجعة مستشفى",
+                                                  "دون إشعار",   "وفاة قريب", ""};
 
 }  // namespace
 
 std::vector<DemoSchoolLayout> demoSchools() {
   return {
-      {"1", "مدرسة النور الابتدائية", false, mdb::ColumnType::Long, mdb::ColumnType::DateTime,
-       "1447-1448", 48},
+      {"1", "مدرسة النور الابتدائية", false, mdb::ColumnType::Long, mdb::ColumnType::DateTime, "1447-1448", 48},
       {"2", "متوسطة الفاروق", false, mdb::ColumnType::Text, mdb::ColumnType::Text, "1447-1448", 35},
       {"7", "ثانوية ابن خلدون", true, mdb::ColumnType::Text, mdb::ColumnType::Text, "1447-1448", 27},
   };
@@ -83,8 +83,7 @@ std::vector<DemoEmployee> demoEmployees(const DemoSchoolLayout& school) {
   return staff;
 }
 
-mdb::Result<DemoHistory> demoHistory(const DemoSchoolLayout& school,
-                                     const std::vector<DemoEmployee>& employees,
+mdb::Result<DemoHistory> demoHistory(const DemoSchoolLayout& school, const std::vector<DemoEmployee>& employees,
                                      int gregorianYear, int gregorianMonth, int gregorianDay) {
   using namespace std::chrono;
   DemoRandom random(std::hash<std::string>{}(school.code) + 99);
@@ -134,16 +133,15 @@ mdb::Result<DemoHistory> demoHistory(const DemoSchoolLayout& school,
 
 mdb::Status fillRegistry(data::Store& registry, const std::vector<DemoSchoolLayout>& schools) {
   for (const auto& s : schools) {
-    auto row = registry.append(data::tables::kSchools,
-                               {{data::tables::kSchoolName, mdb::Value{s.name}},
-                                {data::tables::kSchoolCode, mdb::Value{s.code}}});
+    auto row = registry.append(data::tables::kSchools, {{data::tables::kSchoolName, mdb::Value{s.name}},
+                                                        {data::tables::kSchoolCode, mdb::Value{s.code}}});
     if (!row) return row.status();
   }
   return mdb::Status::ok();
 }
 
-mdb::Status fillSchool(data::Store& school, const DemoSchoolLayout& layout,
-                       const std::vector<DemoEmployee>& employees, const DemoHistory& history) {
+mdb::Status fillSchool(data::Store& school, const DemoSchoolLayout& layout, const std::vector<DemoEmployee>& employees,
+                       const DemoHistory& history) {
   using namespace data::tables;
   auto year = school.append(kSchoolSettings, {{kAcademicYear, mdb::Value{layout.academicYear}}});
   if (!year) return year.status();
@@ -167,30 +165,28 @@ mdb::Status fillSchool(data::Store& school, const DemoSchoolLayout& layout,
     auto duration = data::encodeDuration(l.minutes, *durationType);
     if (!duration) return duration.status();
     const auto& e = employees[static_cast<size_t>(l.employee)];
-    auto row = school.append(
-        kLateness, {{kEmployeeNumber, mdb::Value{std::to_string(e.number)}},
-                    {kSerial, mdb::Value{static_cast<double>(++latenessSerial[e.number])}},
-                    {"date1_d", mdb::Value{std::to_string(l.date.day)}},
-                    {"date1_m", mdb::Value{std::to_string(l.date.month)}},
-                    {"date1_y", mdb::Value{std::to_string(l.date.year)}},
-                    {"alnow", mdb::Value{static_cast<int16_t>(l.kind)}},
-                    {kAcademicYear, mdb::Value{layout.academicYear}},
-                    {"alsabab", mdb::Value{l.reason}},
-                    {kDuration, *duration}});
+    auto row = school.append(kLateness, {{kEmployeeNumber, mdb::Value{std::to_string(e.number)}},
+                                         {kSerial, mdb::Value{static_cast<double>(++latenessSerial[e.number])}},
+                                         {"date1_d", mdb::Value{std::to_string(l.date.day)}},
+                                         {"date1_m", mdb::Value{std::to_string(l.date.month)}},
+                                         {"date1_y", mdb::Value{std::to_string(l.date.year)}},
+                                         {"alnow", mdb::Value{static_cast<int16_t>(l.kind)}},
+                                         {kAcademicYear, mdb::Value{layout.academicYear}},
+                                         {"alsabab", mdb::Value{l.reason}},
+                                         {kDuration, *duration}});
     if (!row) return row.status();
   }
   std::map<int, int> absenceSerial;
   for (const auto& a : history.absence) {
     const auto& e = employees[static_cast<size_t>(a.employee)];
-    auto row = school.append(
-        kAbsence, {{kEmployeeNumber, mdb::Value{std::to_string(e.number)}},
-                   {kSerial, mdb::Value{static_cast<double>(++absenceSerial[e.number])}},
-                   {"date_d", mdb::Value{std::to_string(a.date.day)}},
-                   {"date_m", mdb::Value{std::to_string(a.date.month)}},
-                   {"date_y", mdb::Value{std::to_string(a.date.year)}},
-                   {"othr", mdb::Value{static_cast<int16_t>(a.excuse)}},
-                   {kAcademicYear, mdb::Value{layout.academicYear}},
-                   {"remark", mdb::Value{a.remark}}});
+    auto row = school.append(kAbsence, {{kEmployeeNumber, mdb::Value{std::to_string(e.number)}},
+                                        {kSerial, mdb::Value{static_cast<double>(++absenceSerial[e.number])}},
+                                        {"date_d", mdb::Value{std::to_string(a.date.day)}},
+                                        {"date_m", mdb::Value{std::to_string(a.date.month)}},
+                                        {"date_y", mdb::Value{std::to_string(a.date.year)}},
+                                        {"othr", mdb::Value{static_cast<int16_t>(a.excuse)}},
+                                        {kAcademicYear, mdb::Value{layout.academicYear}},
+                                        {"remark", mdb::Value{a.remark}}});
     if (!row) return row.status();
   }
   return mdb::Status::ok();

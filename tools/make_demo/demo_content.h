@@ -16,9 +16,9 @@ namespace demo {
 // How one school's file is laid out: the field types differ from school to school, as they do
 // in the host system's files.
 struct DemoSchoolLayout {
-  std::string code;   // school code in MAR1; the file is m<code>AREF.mdb
-  std::string name;   // mar1
-  bool jet3 = false;  // Jet 3 with code page 1256, else Jet 4
+  std::string code;                                            // school code in MAR1; the file is m<code>AREF.mdb
+  std::string name;                                            // mar1
+  bool jet3 = false;                                           // Jet 3 with code page 1256, else Jet 4
   mdb::ColumnType employeeNumberType = mdb::ColumnType::Long;  // numberh of em_empolyee
   mdb::ColumnType durationType = mdb::ColumnType::DateTime;    // almodah
   std::string academicYear;
@@ -59,8 +59,7 @@ struct DemoHistory {
 };
 
 // A few weeks of school days ending with `today` (Sunday to Thursday), in date order.
-mdb::Result<DemoHistory> demoHistory(const DemoSchoolLayout& school,
-                                     const std::vector<DemoEmployee>& employees,
+mdb::Result<DemoHistory> demoHistory(const DemoSchoolLayout& school, const std::vector<DemoEmployee>& employees,
                                      int gregorianYear, int gregorianMonth, int gregorianDay);
 
 // Writes the registry rows (MAR1) into a store whose tables exist.
@@ -68,7 +67,7 @@ mdb::Status fillRegistry(data::Store& registry, const std::vector<DemoSchoolLayo
 
 // Writes a school's rows (sch_start1, em_empolyee, em_takhir, em_gheyab) into a store whose
 // tables exist, serials numbered per employee as the registers number them.
-mdb::Status fillSchool(data::Store& school, const DemoSchoolLayout& layout,
-                       const std::vector<DemoEmployee>& employees, const DemoHistory& history);
+mdb::Status fillSchool(data::Store& school, const DemoSchoolLayout& layout, const std::vector<DemoEmployee>& employees,
+                       const DemoHistory& history);
 
 }  // namespace demo

@@ -61,10 +61,10 @@ std::vector<TableSpec> schoolTables(const DemoSchoolLayout& school) {
                      {autoId(), text(kEmployeeNumber, 10), typed(kSerial, ColumnType::Double), integerZero("date1_d"),
                       integerZero("date1_m"), integerZero("date1_y"), integerZero("alnow"), duration,
                       text("alsabab", 50), text(kAcademicYear, 20)}};
-  TableSpec absence{kAbsence,
-                    {autoId(), text(kEmployeeNumber, 10), typed(kSerial, ColumnType::Double), integerZero("date_d"),
-                     integerZero("date_m"), integerZero("date_y"), integerZero("othr"), text(kAcademicYear, 20),
-                     text("remark", 50)}};
+  TableSpec absence{
+      kAbsence,
+      {autoId(), text(kEmployeeNumber, 10), typed(kSerial, ColumnType::Double), integerZero("date_d"),
+       integerZero("date_m"), integerZero("date_y"), integerZero("othr"), text(kAcademicYear, 20), text("remark", 50)}};
   return {settings, employees, lateness, absence};
 }
 

@@ -131,8 +131,8 @@ int check(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
       << report->longValuesSingleRow << " in one row, " << report->longValuesChained << " chained) checked: "
       << (report->problems.empty() ? "ok" : std::to_string(report->problems.size()) + " problems") << "\n";
   if (!report->problems.empty()) {
-    err << "mdbtool: " << (*db)->fileName() << ": " << report->problems.size() << " problems found; first: "
-        << report->problems.front() << "\n";
+    err << "mdbtool: " << (*db)->fileName() << ": " << report->problems.size()
+        << " problems found; first: " << report->problems.front() << "\n";
     return kProblem;
   }
   return kOk;

@@ -134,15 +134,15 @@ bool parseHex(std::string s, mdb::Bytes& out) {
     if (std::isxdigit(static_cast<unsigned char>(c))) clean.push_back(c);
     else if (c != '{' && c != '}' && c != '-' && c != ' ') return false;
   if (clean.size() % 2) return false;
-  for (size_t i = 0; i < clean.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoul(clean.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i < clean.size(); i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoul(clean.substr(i, 2), nullptr, 16)));
   return true;
 }
 
 // A value for a column from its text (command line) or JSON form.
 mdb::Result<Value> valueFor(const mdb::write::WritableColumn& c, const Json& j) {
   auto bad = [&](const std::string& what) {
-    return mdb::Status::error(mdb::ErrorCode::InvalidArgument,
-                              "column " + c.name + ": " + what);
+    return mdb::Status::error(mdb::ErrorCode::InvalidArgument, "column " + c.name + ": " + what);
   };
   if (j.is_null()) return Value();
   if (j.is_structured()) return bad("expected a single value, not a JSON array or object");
@@ -174,7 +174,8 @@ mdb::Result<Value> valueFor(const mdb::write::WritableColumn& c, const Json& j) 
       bool neg;
       unsigned __int128 mag;
       uint8_t scale;
-      if (!parseDecimal(t, neg, mag, scale) || scale > 4) return bad("expected an amount with at most 4 decimals, got " + t);
+      if (!parseDecimal(t, neg, mag, scale) || scale > 4)
+        return bad("expected an amount with at most 4 decimals, got " + t);
       while (scale < 4) mag *= 10, ++scale;
       if (mag > static_cast<unsigned __int128>(INT64_MAX)) return bad("value " + t + " is out of range");
       int64_t v = static_cast<int64_t>(mag);
@@ -191,8 +192,7 @@ mdb::Result<Value> valueFor(const mdb::write::WritableColumn& c, const Json& j) 
       return Value(mdb::DateTime{d});
     }
     case ColumnType::Text:
-    case ColumnType::Memo:
-      return Value(t);
+    case ColumnType::Memo: return Value(t);
     case ColumnType::Binary:
     case ColumnType::Ole: {
       mdb::Bytes b;
@@ -208,16 +208,16 @@ mdb::Result<Value> valueFor(const mdb::write::WritableColumn& c, const Json& j) 
       for (int i = 0; i < 16; ++i) g.bytes[static_cast<size_t>(i)] = b[static_cast<size_t>(order[i])];
       return Value(g);
     }
-    default:
-      return bad("the column's type cannot be written");
+    default: return bad("the column's type cannot be written");
   }
 }
 
-const mdb::write::WritableColumn* findColumn(const std::vector<mdb::write::WritableColumn>& cols, const std::string& name) {
+const mdb::write::WritableColumn* findColumn(const std::vector<mdb::write::WritableColumn>& cols,
+                                             const std::string& name) {
   for (const auto& c : cols)
-    if (c.name.size() == name.size() &&
-        std::equal(c.name.begin(), c.name.end(), name.begin(),
-                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); }))
+    if (c.name.size() == name.size() && std::equal(c.name.begin(), c.name.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
       return &c;
   return nullptr;
 }
@@ -234,7 +234,8 @@ int create(const std::vector<std::string>& a, std::ostream& out, std::ostream& e
     else if (file.empty()) file = a[i];
     else return usage(err, "create takes one file");
   }
-  if (file.empty() || (format != "jet3" && format != "jet4")) return usage(err, "create needs a file and --format jet3|jet4");
+  if (file.empty() || (format != "jet3" && format != "jet4"))
+    return usage(err, "create needs a file and --format jet3|jet4");
   if (codePage == -1) codePage = 1252;
   if (codePage <= 0 || codePage > 65535) return usage(err, "--codepage needs a Windows code page number");
   mdb::Status st = mdb::write::createDatabase(file, {format == "jet4", static_cast<uint16_t>(codePage)});
@@ -245,7 +246,7 @@ int create(const std::vector<std::string>& a, std::ostream& out, std::ostream& e
 
 mdb::Result<ColumnType> typeNamed(const std::string& n) {
   static const std::map<std::string, ColumnType> types = {
-      {"boolean", ColumnType::Boolean}, {"byte", ColumnType::Byte},       {"integer", ColumnType::Integer},
+      {"boolean", ColumnType::Boolean}, {"byte", ColumnType::Byte},         {"integer", ColumnType::Integer},
       {"long", ColumnType::Long},       {"currency", ColumnType::Currency}, {"single", ColumnType::Single},
       {"double", ColumnType::Double},   {"datetime", ColumnType::DateTime}, {"text", ColumnType::Text},
       {"memo", ColumnType::Memo},       {"ole", ColumnType::Ole},           {"binary", ColumnType::Binary},
@@ -324,15 +325,18 @@ int insert(const std::vector<std::string>& a, std::istream& in, std::ostream& ou
     Json row;
     std::string jsonError;
     if (!parseJson(line, row, jsonError) || !row.is_object())
-      return problem(err, "line " + std::to_string(lineNo) + ": " + (jsonError.empty() ? "not a JSON object" : jsonError) +
-                              "; nothing written");
+      return problem(err, "line " + std::to_string(lineNo) + ": " +
+                              (jsonError.empty() ? "not a JSON object" : jsonError) + "; nothing written");
     mdb::write::FieldValues values;
     for (const auto& [k, v] : row.items()) {
       const auto* c = findColumn(*cols, k);
-      if (!c) return problem(err, "line " + std::to_string(lineNo) + ": table " + a[2] + " has no column " + k + "; nothing written");
+      if (!c)
+        return problem(
+            err, "line " + std::to_string(lineNo) + ": table " + a[2] + " has no column " + k + "; nothing written");
       if (c->autoNumber && v.is_null()) continue;
       auto value = valueFor(*c, v);
-      if (!value) return problem(err, "line " + std::to_string(lineNo) + ": " + value.status().message() + "; nothing written");
+      if (!value)
+        return problem(err, "line " + std::to_string(lineNo) + ": " + value.status().message() + "; nothing written");
       values.emplace_back(c->name, *value);
     }
     auto r = (*w)->insert(a[2], values);
@@ -362,7 +366,8 @@ int readAssignments(const std::vector<std::string>& a, size_t from, const std::v
       continue;
     }
     size_t eq = a[i].find('=');
-    if (mode == None || eq == std::string::npos) return usage(err, "expected COL=VALUE after --where or --set, got " + a[i]);
+    if (mode == None || eq == std::string::npos)
+      return usage(err, "expected COL=VALUE after --where or --set, got " + a[i]);
     std::string col = a[i].substr(0, eq);
     const auto* c = findColumn(cols, col);
     if (!c) return problem(err, "no column " + col);
@@ -375,7 +380,8 @@ int readAssignments(const std::vector<std::string>& a, size_t from, const std::v
 }
 
 int update(const std::vector<std::string>& a, std::ostream& out, std::ostream& err, bool isDelete) {
-  if (a.size() < 3) return usage(err, std::string(isDelete ? "delete" : "update") + " takes a file, a table and conditions");
+  if (a.size() < 3)
+    return usage(err, std::string(isDelete ? "delete" : "update") + " takes a file, a table and conditions");
   auto w = mdb::write::DatabaseWriter::open(a[1]);
   if (!w) return problem(err, w.status().message());
   reportRecovery((*w)->recovery(), err);

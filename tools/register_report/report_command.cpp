@@ -29,8 +29,10 @@ constexpr int kUsage = 2;
 
 const char kUsageText[] =
     "usage: register-report period  (--school CODE | --file PATH) --from Y/M/D --to Y/M/D (--pdf OUT | --csv OUT)\n"
-    "       register-report history (--school CODE | --file PATH) --employee NUMBER --kind lateness|absence (--pdf OUT | --csv OUT)\n"
-    "       register-report day     (--school CODE | --file PATH) --date Y/M/D --kind lateness|absence (--pdf OUT | --csv OUT)\n";
+    "       register-report history (--school CODE | --file PATH) --employee NUMBER --kind lateness|absence (--pdf OUT "
+    "| --csv OUT)\n"
+    "       register-report day     (--school CODE | --file PATH) --date Y/M/D --kind lateness|absence (--pdf OUT | "
+    "--csv OUT)\n";
 
 struct UsageError {
   std::string why;
@@ -106,7 +108,9 @@ std::string schoolPath(const Options& o, data::StoreOpener& stores, const data::
   if (!listed) throw Problem{listed.status().message()};
   auto code = o.get("school");
   if (listed->rows.empty()) {
-    if (code) throw Problem{"unknown school " + *code + ": the registry lists no school (single-school mode uses maAREF.mdb; leave --school out)"};
+    if (code)
+      throw Problem{"unknown school " + *code +
+                    ": the registry lists no school (single-school mode uses maAREF.mdb; leave --school out)"};
     return files.singleSchoolPath();
   }
   if (!code) throw UsageError{o.command + " needs --school CODE or --file PATH"};

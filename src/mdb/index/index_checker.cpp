@@ -65,9 +65,7 @@ class TreeWalker {
 
  private:
   void problem(const std::string& what) { walk_.problems.push_back(where_ + ": " + what); }
-  void pageProblem(uint32_t page, const std::string& what) {
-    problem("page " + std::to_string(page) + ": " + what);
-  }
+  void pageProblem(uint32_t page, const std::string& what) { problem("page " + std::to_string(page) + ": " + what); }
 
   std::optional<Bytes> visit(uint32_t number, uint32_t parent, size_t level) {
     if (level >= kMaxDepth) {
@@ -99,8 +97,8 @@ class TreeWalker {
 
     if (page.leaf) {
       if (!leafLevel_) leafLevel_ = level;
-      if (*leafLevel_ != level) pageProblem(number, "leaf at depth " + std::to_string(level) + ", others at " +
-                                                        std::to_string(*leafLevel_));
+      if (*leafLevel_ != level)
+        pageProblem(number, "leaf at depth " + std::to_string(level) + ", others at " + std::to_string(*leafLevel_));
       if (page.empty()) {
         if (level > 0) pageProblem(number, "empty leaf below the root");
         return std::nullopt;
@@ -153,8 +151,8 @@ class TreeWalker {
                                    std::to_string(layout_.usableBytes() - used));
     const uint8_t marker = raw_[layout_.nodeMarkerOffset];
     if (marker != (page.leaf ? 0 : 1))
-      pageProblem(page.number, "node marker is " + std::to_string(marker) + " on a " +
-                                   (page.leaf ? "leaf" : "node") + " page");
+      pageProblem(page.number,
+                  "node marker is " + std::to_string(marker) + " on a " + (page.leaf ? "leaf" : "node") + " page");
     if (page.leaf && page.tail != 0) pageProblem(page.number, "leaf page has a tail page");
   }
 
@@ -175,7 +173,8 @@ class TreeWalker {
       if (pages.empty()) continue;
       const bool leaves = leafLevel_ && level == *leafLevel_;
       if (pages.front().prev != 0)
-        pageProblem(pages.front().number, "first page of its level links back to " + std::to_string(pages.front().prev));
+        pageProblem(pages.front().number,
+                    "first page of its level links back to " + std::to_string(pages.front().prev));
       if (pages.back().next != 0)
         pageProblem(pages.back().number, "last page of its level links on to " + std::to_string(pages.back().next));
       for (size_t i = 1; i < pages.size(); ++i) {
@@ -241,7 +240,8 @@ std::vector<std::string> IndexChecker::compareEntries(const std::vector<Bytes>& 
       ++j;
     }
   }
-  if (extra > limit) problems.push_back(where + ": " + std::to_string(extra - limit) + " more entries match no live row");
+  if (extra > limit)
+    problems.push_back(where + ": " + std::to_string(extra - limit) + " more entries match no live row");
   if (missing > limit) problems.push_back(where + ": " + std::to_string(missing - limit) + " more rows have no entry");
   return problems;
 }
@@ -253,9 +253,11 @@ std::vector<std::string> IndexChecker::compareUsageMap(const std::vector<uint32_
   const std::set<uint32_t> tree(treePages.begin(), treePages.end());
   const std::set<uint32_t> map(mapPages.begin(), mapPages.end());
   for (uint32_t p : tree)
-    if (!map.count(p)) problems.push_back(where + ": page " + std::to_string(p) + " of the tree is not in the index's usage map");
+    if (!map.count(p))
+      problems.push_back(where + ": page " + std::to_string(p) + " of the tree is not in the index's usage map");
   for (uint32_t p : map)
-    if (!tree.count(p)) problems.push_back(where + ": page " + std::to_string(p) + " is in the index's usage map but not in its tree");
+    if (!tree.count(p))
+      problems.push_back(where + ": page " + std::to_string(p) + " is in the index's usage map but not in its tree");
   return problems;
 }
 

@@ -11,8 +11,8 @@
 
 #include "mdb/index/index_page.h"
 #include "mdb/index/index_page_store.h"
-#include "mdb/status.h"
 #include "mdb/read_request.h"
+#include "mdb/status.h"
 
 namespace mdb {
 class Table;

@@ -8,8 +8,8 @@ Result<std::optional<Bytes>> IndexDescription::keyFor(std::span<const Value> row
   for (size_t i = 0; i < keyColumns.size(); ++i) {
     const size_t at = columnPositions[i];
     if (at >= row.size())
-      return Status::error(ErrorCode::InvalidArgument, label + ": the row has no value for column '" +
-                                                           keyColumns[i].name + "'");
+      return Status::error(ErrorCode::InvalidArgument,
+                           label + ": the row has no value for column '" + keyColumns[i].name + "'");
     MDB_TRY(keys::IndexKeyEncoder::appendColumn(keyColumns[i], row[at], key));
   }
   return std::optional<Bytes>(std::move(key));

@@ -20,8 +20,8 @@ inline constexpr uint8_t kIndexIgnoreNulls = 0x02;
 inline constexpr uint8_t kIndexRequired = 0x08;
 
 struct IndexDescription {
-  uint32_t number = 0;  // real index number in the table definition
-  std::string label;    // "index 'PrimaryKey'", "index 'id'/'.rC'", or "index #2" when nameless
+  uint32_t number = 0;                  // real index number in the table definition
+  std::string label;                    // "index 'PrimaryKey'", "index 'id'/'.rC'", or "index #2" when nameless
   std::vector<size_t> columnPositions;  // positions in TableDefinition::columns, index-column order
   std::vector<keys::IndexKeyColumn> keyColumns;
   uint32_t rootPage = 0;

@@ -18,9 +18,8 @@ bool contains(const std::vector<Bytes>& rows, const Bytes& row) {
 
 }  // namespace
 
-Result<IndexMaintainer> IndexMaintainer::open(const internal::JetFormat& format,
-                                              const internal::TableDefinition& table, IndexPageStore& store,
-                                              const std::string& fileName) {
+Result<IndexMaintainer> IndexMaintainer::open(const internal::JetFormat& format, const internal::TableDefinition& table,
+                                              IndexPageStore& store, const std::string& fileName) {
   IndexMaintainer m;
   m.layout_ = &format.indexPage;
   m.store_ = &store;
@@ -70,7 +69,8 @@ Result<std::vector<RowId>> IndexMaintainer::rowsWithKey(uint32_t number, std::sp
     if (!pointers) return pointers.status();
     std::vector<RowId> rows;
     for (const Bytes& p : *pointers) {
-      if (p.size() != 4) return Status::error(ErrorCode::Corrupt, where(index) + ": an entry's row pointer is cut short");
+      if (p.size() != 4)
+        return Status::error(ErrorCode::Corrupt, where(index) + ": an entry's row pointer is cut short");
       rows.push_back(RowId{uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], p[3]});
     }
     return rows;
@@ -98,9 +98,7 @@ Status IndexMaintainer::valueRules(const IndexDescription& index, std::span<cons
   return Status::ok();
 }
 
-Status IndexMaintainer::insertRow(std::span<const Value> row, RowId id) {
-  return updateRow({}, id, row, id);
-}
+Status IndexMaintainer::insertRow(std::span<const Value> row, RowId id) { return updateRow({}, id, row, id); }
 
 Status IndexMaintainer::deleteRow(std::span<const Value> row, RowId id) {
   MDB_TRY(checkWritable());

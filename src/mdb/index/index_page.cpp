@@ -67,10 +67,8 @@ size_t IndexPage::lowerBound(std::span<const uint8_t> target) const {
   size_t lo = 0, hi = count();
   while (lo < hi) {
     const size_t mid = (lo + hi) / 2;
-    if (compareLeafForms(leafForm(mid), target) < 0)
-      lo = mid + 1;
-    else
-      hi = mid;
+    if (compareLeafForms(leafForm(mid), target) < 0) lo = mid + 1;
+    else hi = mid;
   }
   return lo;
 }
@@ -141,7 +139,8 @@ Result<IndexPage> IndexPage::parse(const IndexPageLayout& layout, uint32_t numbe
       if (end > usable) return corrupt("entry mask runs past the page");
       if (end <= start) return corrupt("empty entry in the entry mask");
       const bool first = page.ends_.empty();
-      if (!first && prefix > 0) page.bytes_.insert(page.bytes_.end(), page.bytes_.begin(), page.bytes_.begin() + prefix);
+      if (!first && prefix > 0)
+        page.bytes_.insert(page.bytes_.end(), page.bytes_.begin(), page.bytes_.begin() + prefix);
       page.bytes_.insert(page.bytes_.end(), area + start, area + end);
       if (first && page.bytes_.size() < prefix) return corrupt("first entry shorter than the shared prefix");
       page.ends_.push_back(static_cast<uint32_t>(page.bytes_.size()));

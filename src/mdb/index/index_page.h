@@ -72,7 +72,7 @@ class IndexPage {
   void serialize(const IndexPageLayout& layout, std::vector<uint8_t>& out) const;
 
  private:
-  Bytes bytes_;                // entries back to back, whole
+  Bytes bytes_;                 // entries back to back, whole
   std::vector<uint32_t> ends_;  // end offset of each entry in bytes_
 };
 

@@ -134,8 +134,7 @@ Status IndexTree::ensureMax(Child& child) {
   return Status::ok();
 }
 
-Result<IndexPage> IndexTree::buildNode(const IndexPage& header, std::vector<Child>& children, size_t from,
-                                       size_t to) {
+Result<IndexPage> IndexTree::buildNode(const IndexPage& header, std::vector<Child>& children, size_t from, size_t to) {
   IndexPage page = emptyLike(header, false);
   Bytes entry;
   auto add = [&](Child& c) -> Status {
@@ -228,8 +227,7 @@ Status IndexTree::unlinkAndFree(const IndexPage& page) {
   return store_.freeIndexPage(owner_, page.number);
 }
 
-Result<std::vector<IndexTree::Piece>> IndexTree::placeLeaf(IndexPage& page, bool isRoot, bool maxChanged,
-                                                           bool append) {
+Result<std::vector<IndexTree::Piece>> IndexTree::placeLeaf(IndexPage& page, bool isRoot, bool maxChanged, bool append) {
   std::vector<Piece> none;
   if (page.empty()) {
     if (isRoot) {
@@ -292,8 +290,8 @@ Result<std::vector<IndexTree::Piece>> IndexTree::placeLeaf(IndexPage& page, bool
 }
 
 Result<std::vector<IndexTree::Piece>> IndexTree::placeNode(IndexPage& header, const IndexPage* original,
-                                                           std::vector<Child>& children, bool isRoot,
-                                                           bool maxChanged, bool append, bool childrenAreLeaves) {
+                                                           std::vector<Child>& children, bool isRoot, bool maxChanged,
+                                                           bool append, bool childrenAreLeaves) {
   std::vector<Piece> none;
   if (children.empty()) {
     if (isRoot) {

@@ -26,8 +26,8 @@ Result<DataPage> DataPage::parse(const PageChannel& channel, uint32_t pageNumber
 Result<RowSlot> DataPage::slot(uint16_t index) const {
   const JetFormat& f = channel_->format();
   if (index >= rowCount_)
-    return channel_->corrupt(here(), "row " + std::to_string(index) + " is past the page's " +
-                                         std::to_string(rowCount_) + " rows");
+    return channel_->corrupt(
+        here(), "row " + std::to_string(index) + " is past the page's " + std::to_string(rowCount_) + " rows");
   uint16_t raw = page_.u16Unchecked(f.dataPageRowTableOffset + size_t{index} * 2);
   uint16_t prev = index == 0 ? static_cast<uint16_t>(f.pageSize)
                              : page_.u16Unchecked(f.dataPageRowTableOffset + (size_t{index} - 1) * 2);

@@ -35,10 +35,8 @@ Result<DatabaseHeader> DatabaseHeader::read(const PageChannel& channel) {
     if ((v.u8Unchecked(f.headerPasswordOffset + i) ^ pattern[i % 4]) != 0) h.hasPassword = true;
 
   const std::string& name = channel.fileName();
-  if (h.encryptionKey != 0)
-    return Status::error(ErrorCode::Unsupported, name + ": the database is encrypted; refused");
-  if (h.hasPassword)
-    return Status::error(ErrorCode::Unsupported, name + ": the database has a password; refused");
+  if (h.encryptionKey != 0) return Status::error(ErrorCode::Unsupported, name + ": the database is encrypted; refused");
+  if (h.hasPassword) return Status::error(ErrorCode::Unsupported, name + ": the database has a password; refused");
   return h;
 }
 

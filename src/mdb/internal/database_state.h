@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "mdb/column.h"
-#include "mdb/table_entry.h"
 #include "mdb/internal/database_header.h"
 #include "mdb/internal/page_channel.h"
 #include "mdb/internal/table_definition.h"
 #include "mdb/internal/text_codec.h"
+#include "mdb/table_entry.h"
 
 namespace mdb::internal {
 

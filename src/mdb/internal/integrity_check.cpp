@@ -7,9 +7,9 @@
 #include "mdb/internal/catalog.h"
 #include "mdb/internal/jet_format.h"
 #include "mdb/internal/table_walk.h"
-#include "mdb/names.h"
 #include "mdb/internal/usage_map.h"
 #include "mdb/internal/value_codec.h"
+#include "mdb/names.h"
 
 namespace mdb::internal {
 
@@ -44,8 +44,9 @@ std::optional<std::string> leftBehindByAccess(const std::vector<uint8_t>& page, 
     case kPageData: {
       uint32_t owner = ownerField(page, f);
       if (owner == kLongValuePageMarker)
-        return reachedLongValuePages.count(number) ? std::nullopt
-                                                   : std::optional<std::string>("long-value page no live value reaches");
+        return reachedLongValuePages.count(number)
+                   ? std::nullopt
+                   : std::optional<std::string>("long-value page no live value reaches");
       if (owner == 0) return "usage-map page no live table lists";
       if (liveDefinitions.count(owner)) return std::nullopt;  // rows of a live table outside its map
       return "data page of a table no longer in the catalog (definition page " + std::to_string(owner) + ")";
@@ -56,12 +57,9 @@ std::optional<std::string> leftBehindByAccess(const std::vector<uint8_t>& page, 
       if (liveDefinitions.count(owner)) return std::nullopt;
       return "index page of a table no longer in the catalog (definition page " + std::to_string(owner) + ")";
     }
-    case kPageTableDefinition:
-      return "table definition no catalog row names";
-    case kPageUsageMap:
-      return "usage-map bitmap page no live map refers to";
-    case kPageHeader:
-      return std::nullopt;  // a page 0 type on a page that is not zero is no leftover
+    case kPageTableDefinition: return "table definition no catalog row names";
+    case kPageUsageMap: return "usage-map bitmap page no live map refers to";
+    case kPageHeader: return std::nullopt;  // a page 0 type on a page that is not zero is no leftover
     default:
       // Access-made files hold pages of types the format notes do not describe (8, 9), reached
       // from nothing the engine reads; the engine never writes or frees them.
@@ -86,10 +84,10 @@ class PageAccount {
   void claimHolder(uint32_t page) {
     if (!channel_.isValidPage(page)) return;
     auto it = owners_.find(page);
-    if (it == owners_.end())
-      owners_.emplace(page, "usage maps");
+    if (it == owners_.end()) owners_.emplace(page, "usage maps");
     else if (it->second != "usage maps")
-      report_.problems.push_back("page " + std::to_string(page) + " is claimed by " + it->second + " and holds usage maps");
+      report_.problems.push_back("page " + std::to_string(page) + " is claimed by " + it->second +
+                                 " and holds usage maps");
   }
   void claimMap(const UsageMap& map, const std::string& owner) {
     claimHolder(map.location.page);
@@ -241,8 +239,7 @@ Result<CheckReport> checkIntegrity(const std::shared_ptr<DatabaseState>& databas
                          std::to_string(live);
       if (entry.system && countNotKeptByAccess(entry.name))
         report.notes.push_back(what + " (Access does not keep this system table's count)");
-      else
-        report.problems.push_back(what);
+      else report.problems.push_back(what);
     }
   }
 
@@ -274,8 +271,8 @@ Result<CheckReport> checkIntegrity(const std::shared_ptr<DatabaseState>& databas
     std::string list;
     for (size_t i = 0; i < pages.size() && i < 5; ++i) list += (i ? ", " : "") + std::to_string(pages[i]);
     if (pages.size() > 5) list += ", ...";
-    report.notes.push_back(std::to_string(pages.size()) + " page(s) no map lists and Access leaves until compacting: " + why +
-                           " (" + list + ")");
+    report.notes.push_back(std::to_string(pages.size()) +
+                           " page(s) no map lists and Access leaves until compacting: " + why + " (" + list + ")");
   }
   return report;
 }

@@ -53,7 +53,7 @@ struct JetFormat {
   size_t dataPageOwnerOffset;
   size_t dataPageRowCountOffset;
   size_t dataPageRowTableOffset;  // also the data page header size
-  size_t maxRowsPerPage;           // row numbers are one byte; Access stops at 255
+  size_t maxRowsPerPage;          // row numbers are one byte; Access stops at 255
 
   // Table definition: page header and fixed block, offsets into the joined definition stream.
   size_t tdefNextPageOffset;
@@ -84,7 +84,7 @@ struct JetFormat {
   size_t colPrecisionOffset;    // Jet 4 Numeric
   size_t colScaleOffset;        // Jet 4 Numeric
   size_t colFlagsOffset;
-  size_t colExtraFlagsOffset;   // Jet 4 only (0 when absent)
+  size_t colExtraFlagsOffset;  // Jet 4 only (0 when absent)
   size_t colFixedOffsetOffset;
   size_t colLengthOffset;
 
@@ -109,10 +109,10 @@ struct JetFormat {
   size_t maxLongValueRowSize;  // a long-value row alone on its page
 
   // Usage maps.
-  size_t inlineMapBitmapBytes;   // bitmap bytes of an inline map row as Access writes it
-  size_t referenceMapPageBits;   // pages covered by one type-0x05 bitmap page
-  size_t referenceMapPageHeader; // bytes before the bitmap on a type-0x05 page
-  size_t referenceMapPointers;   // map-page pointers in a reference map row as Access writes it
+  size_t inlineMapBitmapBytes;    // bitmap bytes of an inline map row as Access writes it
+  size_t referenceMapPageBits;    // pages covered by one type-0x05 bitmap page
+  size_t referenceMapPageHeader;  // bytes before the bitmap on a type-0x05 page
+  size_t referenceMapPointers;    // map-page pointers in a reference map row as Access writes it
 
   // Index pages.
   IndexPageLayout indexPage;

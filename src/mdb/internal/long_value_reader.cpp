@@ -65,7 +65,8 @@ Status LongValueReader::read(ByteView field, std::vector<uint8_t>& out) {
   while (out.size() < length) {
     if (at.isNull()) return channel_.corrupt(where_, "long value chain ends before the value's length");
     if (!visited.insert({at.page, at.row}).second)
-      return channel_.corrupt(where_ + ", long value at page " + std::to_string(at.page), "long value chain forms a cycle");
+      return channel_.corrupt(where_ + ", long value at page " + std::to_string(at.page),
+                              "long value chain forms a cycle");
     ByteView row;
     MDB_TRY(readRow(at, row));
     if (row.size() < 4) return channel_.corrupt(where_, "long value chain row shorter than its pointer");

@@ -46,15 +46,16 @@ Result<std::unique_ptr<PageChannel>> PageChannel::open(std::unique_ptr<FileBacke
   const std::string& name = file->name();
   // The smallest Jet file is a few pages; anything below one Jet 3 page has no header to read.
   if (*size < JetFormat::jet3().pageSize)
-    return Status::error(ErrorCode::Corrupt, name + ": not an Access database: file is only " +
-                                                 std::to_string(*size) + " bytes");
+    return Status::error(ErrorCode::Corrupt,
+                         name + ": not an Access database: file is only " + std::to_string(*size) + " bytes");
   std::array<uint8_t, 0x18> start{};
   MDB_TRY(file->read(0, start));
   static const char kEngine[] = "Standard Jet DB";
   if (start[0] != 0x00 || std::string_view(reinterpret_cast<const char*>(&start[4]), 15) != kEngine) {
     if (std::string_view(reinterpret_cast<const char*>(&start[4]), 15) == "Standard ACE DB")
-      return Status::error(ErrorCode::Unsupported,
-                           name + ": an Access 2007 or later file (.accdb format); only Jet 3 and Jet 4 files are supported");
+      return Status::error(
+          ErrorCode::Unsupported,
+          name + ": an Access 2007 or later file (.accdb format); only Jet 3 and Jet 4 files are supported");
     return Status::error(ErrorCode::Corrupt, name + ": not an Access database (no Jet signature on page 0)");
   }
   uint8_t versionByte = start[JetFormat::jet3().headerVersionOffset];
@@ -100,11 +101,11 @@ Status PageChannel::readPages(uint32_t first, uint32_t count, std::vector<uint8_
 
 Status PageChannel::writePage(uint32_t page, std::span<const uint8_t> bytes) {
   if (bytes.size() != format_->pageSize)
-    return Status::error(ErrorCode::InvalidArgument, fileName() + ": page write of " + std::to_string(bytes.size()) +
-                                                         " bytes, not one page");
+    return Status::error(ErrorCode::InvalidArgument,
+                         fileName() + ": page write of " + std::to_string(bytes.size()) + " bytes, not one page");
   if (page > pageCount_)
-    return Status::error(ErrorCode::InvalidArgument, fileName() + ": page " + std::to_string(page) +
-                                                         " written past the end of the file");
+    return Status::error(ErrorCode::InvalidArgument,
+                         fileName() + ": page " + std::to_string(page) + " written past the end of the file");
   if (page == 0) {
     std::vector<uint8_t> masked(bytes.begin(), bytes.end());
     applyHeaderMask(*format_, masked);
@@ -117,7 +118,8 @@ Status PageChannel::writePage(uint32_t page, std::span<const uint8_t> bytes) {
 }
 
 Result<uint32_t> PageChannel::appendPage() {
-  if (pageCount_ >= 0xFFFFFF) return Status::error(ErrorCode::Refused, fileName() + ": file has the most pages the format allows");
+  if (pageCount_ >= 0xFFFFFF)
+    return Status::error(ErrorCode::Refused, fileName() + ": file has the most pages the format allows");
   uint32_t page = pageCount_;
   MDB_TRY(file_->resize(uint64_t{page + 1} * format_->pageSize));
   ++pageCount_;

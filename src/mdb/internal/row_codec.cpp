@@ -83,8 +83,8 @@ bool RowCodec::varExtent(uint16_t k, size_t& start, size_t& end) const {
 }
 
 [[gnu::always_inline]] inline bool RowCodec::columnAt(uint16_t number, bool boolean, bool fixedLength,
-                                                    uint16_t fixedOffset, uint16_t length, uint16_t varIndex,
-                                                    ColumnBytes& out, const char*& problem) const {
+                                                      uint16_t fixedOffset, uint16_t length, uint16_t varIndex,
+                                                      ColumnBytes& out, const char*& problem) const {
   if (boolean) {
     out.state = isPresent(number) ? ColumnBytes::State::BooleanTrue : ColumnBytes::State::BooleanFalse;
     return true;
@@ -219,7 +219,9 @@ Result<std::vector<uint8_t>> RowCodec::encode(const RowShape& shape, std::span<c
   }
 
   // Bytes after the data that the tail (offsets, jump table, counts, mask) will take.
-  auto tailSize = [&](uint32_t jumps) { return (varCount > 0 ? (jet4 ? 2 * (varCount + 2) : varCount + 2 + jumps) : 0) + maskSize; };
+  auto tailSize = [&](uint32_t jumps) {
+    return (varCount > 0 ? (jet4 ? 2 * (varCount + 2) : varCount + 2 + jumps) : 0) + maskSize;
+  };
   if (varCount > 0) {
     std::vector<uint32_t> offsets;  // var 0..n-1, then EOD
     for (uint32_t v = 0; v < varCount; ++v) {

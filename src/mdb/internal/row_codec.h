@@ -1,6 +1,7 @@
 // One stored row to and from its columns' bytes, for the reader and the writer alike. A row:
 //   Jet 4: [column count u16][fixed area][var data][EOD u16][var offsets u16, last first][var count u16][null mask]
-//   Jet 3: [column count u8 ][fixed area][var data][EOD u8 ][var offsets u8, last first][jump table][var count u8][null mask]
+//   Jet 3: [column count u8 ][fixed area][var data][EOD u8 ][var offsets u8, last first][jump table][var count u8][null
+//   mask]
 // Jet 3 offsets are one byte; rows of 256 bytes or more carry a jump table that says at which
 // offset entries a further 256 must be added. Boolean columns keep their value in the null mask.
 #pragma once
@@ -33,8 +34,8 @@ struct RowColumn {
 };
 
 inline RowColumn rowColumnOf(const ColumnLayout& c) {
-  return RowColumn{c.info.number, c.varIndex, c.fixedOffset, c.info.length, c.info.fixedLength,
-                   c.info.type == ColumnType::Boolean};
+  return RowColumn{c.info.number, c.varIndex,         c.fixedOffset,
+                   c.info.length, c.info.fixedLength, c.info.type == ColumnType::Boolean};
 }
 
 // What a row of one table looks like as a whole.

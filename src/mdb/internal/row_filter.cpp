@@ -1,13 +1,13 @@
-#include "mdb/names.h"
 #include "mdb/internal/row_filter.h"
+#include "mdb/names.h"
 
 #include "mdb/value_equality.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace mdb::internal {
@@ -18,12 +18,16 @@ bool isTextType(ColumnType t) { return t == ColumnType::Text || t == ColumnType:
 
 bool isNumberType(ColumnType t) {
   switch (t) {
-    case ColumnType::Boolean: case ColumnType::Byte: case ColumnType::Integer: case ColumnType::Long:
-    case ColumnType::Currency: case ColumnType::Single: case ColumnType::Double: case ColumnType::DateTime:
-    case ColumnType::Numeric:
-      return true;
-    default:
-      return false;
+    case ColumnType::Boolean:
+    case ColumnType::Byte:
+    case ColumnType::Integer:
+    case ColumnType::Long:
+    case ColumnType::Currency:
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::DateTime:
+    case ColumnType::Numeric: return true;
+    default: return false;
   }
 }
 
@@ -118,7 +122,8 @@ Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const std::shared_pt
     return -1;
   };
   auto notFound = [&](const std::string& name) {
-    return Status::error(ErrorCode::NotFound, ErrorKind::FieldMissing, file + ": table " + table.entry.name + ": no column " + name);
+    return Status::error(ErrorCode::NotFound, ErrorKind::FieldMissing,
+                         file + ": table " + table.entry.name + ": no column " + name);
   };
 
   auto c = std::make_unique<PreparedRead::Compiled>();
@@ -153,8 +158,7 @@ Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const std::shared_pt
     for (const Value& v : oneOf.values) {
       CompiledCondition cc = compileCondition(def, group.column, v, jet4);
       switch (cc.kind) {
-        case CompiledCondition::Kind::Never:
-          continue;
+        case CompiledCondition::Kind::Never: continue;
         case CompiledCondition::Kind::TextEquals:
           // The same split as a single equality: a form it has compares as bytes, else decoded.
           if (plainAndCompressed && !cc.ucs2.empty()) {
@@ -176,16 +180,15 @@ Result<std::unique_ptr<PreparedRead::Compiled>> compileRead(const std::shared_pt
           if (cc.number != cc.number) continue;  // NaN equals nothing
           group.numbers.insert(cc.number == 0 ? 0.0 : cc.number);
           break;
-        case CompiledCondition::Kind::BytesEquals:
-          group.bytes.push_back(std::move(cc.bytes));
-          break;
+        case CompiledCondition::Kind::BytesEquals: group.bytes.push_back(std::move(cc.bytes)); break;
       }
       group.never = false;
     }
     c->oneOf.push_back(std::move(group));
   }
-  std::stable_sort(c->conditions.begin(), c->conditions.end(),
-                   [](const CompiledCondition& a, const CompiledCondition& b) { return costOf(a.kind) < costOf(b.kind); });
+  std::stable_sort(
+      c->conditions.begin(), c->conditions.end(),
+      [](const CompiledCondition& a, const CompiledCondition& b) { return costOf(a.kind) < costOf(b.kind); });
   return c;
 }
 

@@ -29,10 +29,10 @@ struct CompiledCondition {
   };
   size_t column = 0;  // index into the definition's columns
   Kind kind = Kind::Never;
-  std::string text;        // TextEquals: UTF-8
-  std::string ucs2;        // TextEquals on Jet 4: the same text as plain UCS-2 bytes
-  std::string compressed;  // TextEquals on Jet 4: its compressed form, when it has one
-  double number = 0;       // TextAsNumber, NumberEquals
+  std::string text;            // TextEquals: UTF-8
+  std::string ucs2;            // TextEquals on Jet 4: the same text as plain UCS-2 bytes
+  std::string compressed;      // TextEquals on Jet 4: its compressed form, when it has one
+  double number = 0;           // TextAsNumber, NumberEquals
   std::vector<uint8_t> bytes;  // BytesEquals
 };
 
@@ -46,11 +46,11 @@ struct CompiledOneOf {
   bool never = true;  // no value can equal anything in this column (or there are none)
   // Text column = text. On Jet 4 Text columns each stored form compares byte for byte with the
   // texts' own forms; the texts that lack the form met are compared after decoding.
-  TextSet plainForms;       // UCS-2 bytes
-  TextSet compressedForms;  // FF FE and one byte per character
+  TextSet plainForms;             // UCS-2 bytes
+  TextSet compressedForms;        // FF FE and one byte per character
   TextSet decodedWhenPlain;       // compared as UTF-8 when stored plain
   TextSet decodedWhenCompressed;  // likewise when stored compressed
-  TextSet texts;  // Jet 3 and Memo: every text, compared decoded
+  TextSet texts;                  // Jet 3 and Memo: every text, compared decoded
   // Text column = number (the stored text converted), or numeric column = number; -0 kept as 0.
   std::unordered_set<double> numbers;
   std::vector<std::vector<uint8_t>> bytes;  // Binary / OLE / GUID column = bytes
@@ -82,8 +82,8 @@ struct FilterScratch {
   std::string text;
 };
 
-// True when every condition and every one-of condition holds for the cracked row. `where` names the table and page; the row
-// number is added to a message only when there is one to give.
+// True when every condition and every one-of condition holds for the cracked row. `where` names the table and page; the
+// row number is added to a message only when there is one to give.
 Result<bool> rowMatches(const PreparedRead::Compiled& read, const RowCodec& row, ValueDecoder& decoder,
                         FilterScratch& scratch, const PageChannel& channel, const std::string& where, uint16_t slot);
 

@@ -29,12 +29,22 @@ class StreamReader {
 ColumnType toColumnType(uint8_t t, bool& known) {
   known = true;
   switch (t) {
-    case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08:
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0F: case 0x10: case 0x11:
-      return static_cast<ColumnType>(t);
-    default:
-      known = false;
-      return ColumnType::Binary;
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x07:
+    case 0x08:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0F:
+    case 0x10:
+    case 0x11: return static_cast<ColumnType>(t);
+    default: known = false; return ColumnType::Binary;
   }
 }
 
@@ -67,10 +77,8 @@ Result<TableDefinition> TableDefinition::read(const PageChannel& channel, const 
     if (buf[0] != kPageTableDefinition)
       return channel.corrupt(here, "expected a table definition page, found page type " + std::to_string(buf[0]));
     t.pages.push_back(next);
-    if (stream.empty())
-      stream.insert(stream.end(), buf.begin(), buf.end());
-    else
-      stream.insert(stream.end(), buf.begin() + static_cast<long>(f.tdefContinuationDataStart), buf.end());
+    if (stream.empty()) stream.insert(stream.end(), buf.begin(), buf.end());
+    else stream.insert(stream.end(), buf.begin() + static_cast<long>(f.tdefContinuationDataStart), buf.end());
     next = ByteView(buf.data(), buf.size()).u32Unchecked(f.tdefNextPageOffset);
   }
   ByteView v(stream.data(), stream.size());
@@ -146,12 +154,9 @@ Result<TableDefinition> TableDefinition::read(const PageChannel& channel, const 
     if (!r.need(len)) return false;
     ByteView name = r.take(len);
     out.clear();
-    if (f.isJet4())
-      decodeJet4Text(name.span(), out);
-    else if (jet3Text)
-      jet3Text->decode(name.span(), out);
-    else
-      out.assign(reinterpret_cast<const char*>(name.data()), name.size());
+    if (f.isJet4()) decodeJet4Text(name.span(), out);
+    else if (jet3Text) jet3Text->decode(name.span(), out);
+    else out.assign(reinterpret_cast<const char*>(name.data()), name.size());
     return true;
   };
   for (auto& c : t.columns)
@@ -200,7 +205,8 @@ Result<TableDefinition> TableDefinition::read(const PageChannel& channel, const 
     if (col == 0xFFFF) break;
     if (r.position() + 8 > end || !r.need(8)) break;
     ByteView m = r.take(8);
-    t.longValueMaps.push_back({col, RowPointer::fromStored(m.u32Unchecked(0)), RowPointer::fromStored(m.u32Unchecked(4))});
+    t.longValueMaps.push_back(
+        {col, RowPointer::fromStored(m.u32Unchecked(0)), RowPointer::fromStored(m.u32Unchecked(4))});
     if (t.longValueMaps.size() > t.columnCount) return channel.corrupt(here, "more long-value maps than columns");
   }
 

@@ -108,8 +108,8 @@ Result<ByteView> TableWalk::rowAt(RowId id) {
   RowId body = id;
   MDB_TRY(resolve(*page, id.slot, row, live, body));
   if (!live)
-    return Status::error(ErrorCode::NotFound, ch.fileName() + ": " + where(id.page) + ": row " +
-                                                  std::to_string(id.slot) + " is deleted");
+    return Status::error(ErrorCode::NotFound,
+                         ch.fileName() + ": " + where(id.page) + ": row " + std::to_string(id.slot) + " is deleted");
   return row;
 }
 

@@ -63,7 +63,7 @@ class TableWalk {
 
   const PageChannel* channel_;
   uint32_t tdefPage_ = 0;
-  RowPointer ownedPages_;       // the owned-pages map, when pages_ is still to be read
+  RowPointer ownedPages_;  // the owned-pages map, when pages_ is still to be read
   std::string tableName_;
   std::string tableWhere_;     // "table NAME", for messages
   std::string overflowWhere_;  // "table NAME overflow"

@@ -183,8 +183,8 @@ Result<std::shared_ptr<const CodePageText>> CodePageText::forCodePage(uint16_t c
 
   IcuConverter conv;
   std::string icuName;
-  for (std::string candidate : {"windows-" + std::to_string(codePage), "cp" + std::to_string(codePage),
-                                "ibm-" + std::to_string(codePage)}) {
+  for (std::string candidate :
+       {"windows-" + std::to_string(codePage), "cp" + std::to_string(codePage), "ibm-" + std::to_string(codePage)}) {
     if (openConverter(candidate, conv)) {
       icuName = candidate;
       break;
@@ -207,8 +207,7 @@ Result<std::shared_ptr<const CodePageText>> CodePageText::forCodePage(uint16_t c
       std::string utf8;
       if (U_SUCCESS(err) && n > 0)
         appendUtf16AsUtf8(std::span<const char16_t>(reinterpret_cast<const char16_t*>(units), size_t(n)), utf8);
-      else
-        appendCodePointUtf8(0xFFFD, utf8);
+      else appendCodePointUtf8(0xFFFD, utf8);
       text->utf8OfByte_[b] = std::move(utf8);
     }
   }
@@ -219,10 +218,8 @@ Result<std::shared_ptr<const CodePageText>> CodePageText::forCodePage(uint16_t c
 void CodePageText::decode(std::span<const uint8_t> bytes, std::string& out) const {
   if (singleByte_) {
     for (uint8_t b : bytes) {
-      if (b < 0x80 && utf8OfByte_[b].size() == 1)
-        out.push_back(static_cast<char>(b));
-      else
-        out += utf8OfByte_[b];
+      if (b < 0x80 && utf8OfByte_[b].size() == 1) out.push_back(static_cast<char>(b));
+      else out += utf8OfByte_[b];
     }
     return;
   }
@@ -265,13 +262,12 @@ Result<std::vector<uint8_t>> CodePageText::encode(std::string_view utf8) const {
       if (U_FAILURE(e2)) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(units[i]));
-        return Status::error(ErrorCode::InvalidArgument, std::string("the character ") + hex +
-                                                             " cannot be stored in code page " +
-                                                             std::to_string(codePage_));
+        return Status::error(
+            ErrorCode::InvalidArgument,
+            std::string("the character ") + hex + " cannot be stored in code page " + std::to_string(codePage_));
       }
     }
-    return Status::error(ErrorCode::InvalidArgument,
-                         "text cannot be stored in code page " + std::to_string(codePage_));
+    return Status::error(ErrorCode::InvalidArgument, "text cannot be stored in code page " + std::to_string(codePage_));
   }
   out.resize(static_cast<size_t>(n));
   return out;

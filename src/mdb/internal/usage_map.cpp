@@ -89,8 +89,8 @@ Result<UsageMap> UsageMap::read(const PageChannel& channel, RowPointer location,
         // Pages this far out cannot exist; a set bit here is corruption unless free pages are meant.
         if (allowPastEnd) continue;
       }
-      MDB_TRY(addBits(channel, bits, static_cast<uint32_t>(std::min<uint64_t>(first, 0xFFFFFFFFu)), allowPastEnd,
-                      here, map.pages));
+      MDB_TRY(addBits(channel, bits, static_cast<uint32_t>(std::min<uint64_t>(first, 0xFFFFFFFFu)), allowPastEnd, here,
+                      map.pages));
     }
   } else {
     return channel.corrupt(here, "unknown usage map type " + std::to_string(type));

@@ -15,11 +15,11 @@ namespace mdb::internal {
 struct UsageMap {
   enum class Kind : uint8_t { Inline = 0, Reference = 1 };
   Kind kind = Kind::Inline;
-  RowPointer location;                 // where the map row lives
-  std::vector<uint32_t> pages;         // set pages, ascending (the store's page order)
-  std::vector<uint32_t> bitmapPages;   // type-0x05 pages a reference map uses
-  uint32_t inlineStart = 0;            // first page an inline map covers
-  uint32_t coveredPages = 0;           // pages the bitmap can describe
+  RowPointer location;                // where the map row lives
+  std::vector<uint32_t> pages;        // set pages, ascending (the store's page order)
+  std::vector<uint32_t> bitmapPages;  // type-0x05 pages a reference map uses
+  uint32_t inlineStart = 0;           // first page an inline map covers
+  uint32_t coveredPages = 0;          // pages the bitmap can describe
 
   // Reads the map row. Set pages at or past the end of the file are dropped when
   // allowPastEnd (the global map marks them free), else reported as corrupt.

@@ -16,7 +16,8 @@ Status badType(const ValueColumn& c, const char* expected) {
   return Status::error(ErrorCode::InvalidArgument, "column " + std::string(c.name) + " takes " + expected);
 }
 Status outOfRange(const ValueColumn& c, const std::string& value) {
-  return Status::error(ErrorCode::InvalidArgument, "value " + value + " is out of range for column " + std::string(c.name));
+  return Status::error(ErrorCode::InvalidArgument,
+                       "value " + value + " is out of range for column " + std::string(c.name));
 }
 
 // Any numeric alternative as a double / as an integer when it is whole.
@@ -159,10 +160,11 @@ Result<std::vector<uint8_t>> ValueCodec::encode(const ValueColumn& c, const Valu
       if (!s) return badType(c, "text");
       if (!jet4_) {
         auto bytes = jet3Text_ ? jet3Text_->encode(*s)
-                               : Result<std::vector<uint8_t>>(Status::error(
-                                     ErrorCode::Unsupported,
-                                     "code page " + std::to_string(codePage_) + " is not known to ICU"));
-        if (!bytes) return Status::error(ErrorCode::InvalidArgument, "column " + name + ": " + bytes.status().message());
+                               : Result<std::vector<uint8_t>>(
+                                     Status::error(ErrorCode::Unsupported,
+                                                   "code page " + std::to_string(codePage_) + " is not known to ICU"));
+        if (!bytes)
+          return Status::error(ErrorCode::InvalidArgument, "column " + name + ": " + bytes.status().message());
         if (type == ColumnType::Text && bytes->size() > c.length)
           return Status::error(ErrorCode::InvalidArgument, "text for column " + name + " is longer than its " +
                                                                std::to_string(c.length) + " characters");
@@ -185,11 +187,11 @@ Result<std::vector<uint8_t>> ValueCodec::encode(const ValueColumn& c, const Valu
                                                              std::to_string(c.length) + " bytes");
       return *b;
     }
-    default:
-      break;
+    default: break;
   }
-  return Status::error(ErrorCode::Unsupported, "column " + name + " has type " + std::to_string(static_cast<int>(c.type)) +
-                                                   ", which the writer does not know");
+  return Status::error(
+      ErrorCode::Unsupported,
+      "column " + name + " has type " + std::to_string(static_cast<int>(c.type)) + ", which the writer does not know");
 }
 
 namespace {
@@ -274,7 +276,9 @@ bool ValueCodec::asDouble(ColumnType type, uint8_t scale, const ColumnBytes& cb,
     case ColumnType::Byte: out = b.u8Unchecked(0); return true;
     case ColumnType::Integer: out = static_cast<int16_t>(b.u16Unchecked(0)); return true;
     case ColumnType::Long: out = static_cast<int32_t>(b.u32Unchecked(0)); return true;
-    case ColumnType::Currency: out = static_cast<double>(static_cast<int64_t>(b.u64Unchecked(0))) / 10000.0; return true;
+    case ColumnType::Currency:
+      out = static_cast<double>(static_cast<int64_t>(b.u64Unchecked(0))) / 10000.0;
+      return true;
     case ColumnType::Single: out = std::bit_cast<float>(b.u32Unchecked(0)); return true;
     case ColumnType::Double:
     case ColumnType::DateTime: out = std::bit_cast<double>(b.u64Unchecked(0)); return true;

@@ -58,12 +58,9 @@ class ValueCodec {
   Status decode(const ValueColumn& column, ByteView bytes, Value& out) const;
   // Appends the UTF-8 of stored text (a Text value or a Memo's content) to out.
   void decodeText(ByteView bytes, std::string& out) const {
-    if (jet4_)
-      decodeJet4Text(bytes.span(), out);
-    else if (jet3Text_)
-      jet3Text_->decode(bytes.span(), out);
-    else
-      out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (jet4_) decodeJet4Text(bytes.span(), out);
+    else if (jet3Text_) jet3Text_->decode(bytes.span(), out);
+    else out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
 
   // Numbers of any numeric type (and Boolean as -1/0, Date/Time as days) as a double; false when

@@ -77,9 +77,7 @@ Result<CharCode> parseLine(std::string_view table, size_t lineNo, std::string_vi
   CharCode code;
   std::vector<std::string_view> fields = splitFields(line.substr(1));
   auto expectFields = [&](size_t n) { return fields.size() == n; };
-  auto primary = [&](std::string_view f) {
-    return !f.empty() && parseHexField(f, code.primary, code.primaryLength);
-  };
+  auto primary = [&](std::string_view f) { return !f.empty() && parseHexField(f, code.primary, code.primaryLength); };
   switch (line[0]) {
     case 'X':
       if (line.size() != 1) return tableError(table, lineNo, "X takes no fields");
@@ -117,15 +115,14 @@ Result<CharCode> parseLine(std::string_view table, size_t lineNo, std::string_vi
         return code;
       }
       break;
-    default:
-      return tableError(table, lineNo, "unknown class letter");
+    default: return tableError(table, lineNo, "unknown class letter");
   }
   return tableError(table, lineNo, "malformed fields");
 }
 
 // Fills codes[first + i] for each line of `text`, skipping units in `skipFirst..skipLast`.
-Status parseLines(std::string_view table, std::string_view text, std::vector<CharCode>& codes,
-                  size_t first, size_t expectedLines, bool skipSurrogates) {
+Status parseLines(std::string_view table, std::string_view text, std::vector<CharCode>& codes, size_t first,
+                  size_t expectedLines, bool skipSurrogates) {
   size_t unit = first;
   size_t lineNo = 0;
   while (auto line = nextLine(text)) {
@@ -149,8 +146,7 @@ Result<CodeTable> CodeTable::parseGeneral97(std::string_view base, std::string_v
   MDB_TRY(parseLines("General 97", base, table.codes_, 0, kBaseLines, false));
   for (size_t unit = 0; unit < kBaseLines; ++unit) {
     CharClass c = table.codes_[unit].charClass;
-    if (c == CharClass::Unprintable || c == CharClass::UnprintableExt ||
-        c == CharClass::InternationalExt)
+    if (c == CharClass::Unprintable || c == CharClass::UnprintableExt || c == CharClass::InternationalExt)
       return tableError("General 97", unit, "class not used by General 97");
   }
   size_t lineNo = 0;
@@ -159,8 +155,7 @@ Result<CodeTable> CodeTable::parseGeneral97(std::string_view base, std::string_v
     unsigned from = 0, to = 0;
     if (comma == std::string_view::npos ||
         std::from_chars(line->data(), line->data() + comma, from).ec != std::errc() ||
-        std::from_chars(line->data() + comma + 1, line->data() + line->size(), to).ec !=
-            std::errc() ||
+        std::from_chars(line->data() + comma + 1, line->data() + line->size(), to).ec != std::errc() ||
         from < kGeneral97MapFirst || from > kGeneral97MapLast || to >= kBaseLines)
       return tableError("General 97 mappings", lineNo, "expected unicode,byte");
     table.codes_[from] = table.codes_[to];
@@ -188,8 +183,7 @@ const Result<CodeTable>& CodeTable::forCollation(TextCollation collation) {
       return table;
     }
     case TextCollation::GeneralLegacy: {
-      static const Result<CodeTable> table =
-          parseGeneral(generalLegacyCodes(), generalLegacyExtCodes());
+      static const Result<CodeTable> table = parseGeneral(generalLegacyCodes(), generalLegacyExtCodes());
       return table;
     }
     case TextCollation::General:

@@ -45,9 +45,7 @@ void appendDoubleKey(double value, bool ascending, Bytes& out) {
   appendFloatBits(std::bit_cast<uint64_t>(value), 8, ascending, out);
 }
 
-void appendBooleanKey(bool value, bool ascending, Bytes& out) {
-  out.push_back(value == ascending ? 0x00 : 0xFF);
-}
+void appendBooleanKey(bool value, bool ascending, Bytes& out) { out.push_back(value == ascending ? 0x00 : 0xFF); }
 
 void appendBinaryKey(const Bytes& value, bool ascending, Bytes& out) {
   constexpr size_t kGroup = 8;
@@ -71,7 +69,7 @@ void appendBinaryKey(const Bytes& value, bool ascending, Bytes& out) {
 
 void appendGuidKey(const Guid& value, bool ascending, Bytes& out) {
   const auto& b = value.bytes;
-  Bytes textOrder = {b[3], b[2], b[1], b[0], b[5], b[4], b[7], b[6],
+  Bytes textOrder = {b[3], b[2], b[1],  b[0],  b[5],  b[4],  b[7],  b[6],
                      b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]};
   appendBinaryKey(textOrder, ascending, out);
 }

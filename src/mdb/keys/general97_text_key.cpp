@@ -22,8 +22,7 @@ std::string unitName(char16_t unit) {
 
 }  // namespace
 
-Status appendGeneral97TextKey(const CodeTable& table, std::u16string_view text, bool ascending,
-                              Bytes& out) {
+Status appendGeneral97TextKey(const CodeTable& table, std::u16string_view text, bool ascending, Bytes& out) {
   text = indexedTextPart(text);
   const size_t start = out.size();
   std::vector<uint8_t> nibbles;
@@ -32,8 +31,7 @@ Status appendGeneral97TextKey(const CodeTable& table, std::u16string_view text, 
   for (char16_t unit : text) {
     const CharCode& code = table.lookup(unit);
     switch (code.charClass) {
-      case CharClass::Ignored:
-        break;
+      case CharClass::Ignored: break;
       case CharClass::Simple:
         out.insert(out.end(), code.primary.begin(), code.primary.begin() + code.primaryLength);
         break;
@@ -53,8 +51,7 @@ Status appendGeneral97TextKey(const CodeTable& table, std::u16string_view text, 
         // known, so a key built without it could sit in the wrong place.
         out.resize(start);
         return Status::error(ErrorCode::Unsupported,
-                             "character " + unitName(unit) +
-                                 " has no code in the General 97 index table");
+                             "character " + unitName(unit) + " has no code in the General 97 index table");
     }
   }
 

@@ -31,8 +31,7 @@ CharCode surrogateCode(char16_t unit) {
     primary = static_cast<uint16_t>(unit - 10238);
   } else {
     unsigned offset = (unit - 0xDC00u) % 1024u;
-    unsigned shift = offset < 8 ? 9992 : offset < 262 ? 9990 : offset < 516 ? 9988
-                   : offset < 770 ? 9986 : 9984;
+    unsigned shift = offset < 8 ? 9992 : offset < 262 ? 9990 : offset < 516 ? 9988 : offset < 770 ? 9986 : 9984;
     primary = static_cast<uint16_t>(unit - shift);
   }
   code.primaryLength = 2;
@@ -46,15 +45,14 @@ CharCode surrogateCode(char16_t unit) {
 // The accent section, with the bookkeeping the unprintable positions depend on.
 struct ExtraSection {
   Bytes bytes;
-  size_t charsCovered = 0;   // characters the section accounts for (with placeholders)
+  size_t charsCovered = 0;     // characters the section accounts for (with placeholders)
   size_t leadingModifier = 0;  // 1 when a modifier came before any accent and opened the section
   bool touched = false;
 };
 
 }  // namespace
 
-Status appendGeneralTextKey(const CodeTable& table, std::u16string_view text, bool ascending,
-                            Bytes& out) {
+Status appendGeneralTextKey(const CodeTable& table, std::u16string_view text, bool ascending, Bytes& out) {
   text = indexedTextPart(text);
   const size_t start = out.size();
   ExtraSection extra;
@@ -80,8 +78,7 @@ Status appendGeneralTextKey(const CodeTable& table, std::u16string_view text, bo
         extra.charsCovered = before;
       }
       if (code.extraLength > 0) {
-        extra.bytes.insert(extra.bytes.end(), code.extra.begin(),
-                           code.extra.begin() + code.extraLength);
+        extra.bytes.insert(extra.bytes.end(), code.extra.begin(), code.extra.begin() + code.extraLength);
         ++extra.charsCovered;
       } else if (!extra.bytes.empty()) {
         extra.bytes.back() = static_cast<uint8_t>(extra.bytes.back() + code.value);
@@ -94,8 +91,7 @@ Status appendGeneralTextKey(const CodeTable& table, std::u16string_view text, bo
     if (code.charClass == CharClass::Unprintable) {
       // The recorded position counts accent bytes written so far (not yet trimmed), as Access does.
       size_t q = before;
-      if (extra.touched)
-        q = extra.bytes.size() + (before - extra.charsCovered) - extra.leadingModifier;
+      if (extra.touched) q = extra.bytes.size() + (before - extra.charsCovered) - extra.leadingModifier;
       const uint16_t mark = static_cast<uint16_t>(0x8000 | (7 + 4 * q));
       unprintables.push_back(static_cast<uint8_t>(mark >> 8));
       unprintables.push_back(static_cast<uint8_t>(mark));

@@ -20,8 +20,7 @@ Status withColumn(const IndexKeyColumn& column, const Status& status) {
 }
 
 Status wrongKind(const IndexKeyColumn& column) {
-  return Status::error(ErrorCode::InvalidArgument,
-                       columnLabel(column) + ": value is not of the column's type");
+  return Status::error(ErrorCode::InvalidArgument, columnLabel(column) + ": value is not of the column's type");
 }
 
 Status appendText(const IndexKeyColumn& column, const std::string& utf8, Bytes& out) {
@@ -32,8 +31,8 @@ Status appendText(const IndexKeyColumn& column, const std::string& utf8, Bytes& 
   auto units = utf8ToUtf16(utf8);
   if (!units.isOk()) return withColumn(column, units.status());
   const Status status = collation.value() == TextCollation::General97
-      ? appendGeneral97TextKey(table.value(), units.value(), column.ascending, out)
-      : appendGeneralTextKey(table.value(), units.value(), column.ascending, out);
+                            ? appendGeneral97TextKey(table.value(), units.value(), column.ascending, out)
+                            : appendGeneralTextKey(table.value(), units.value(), column.ascending, out);
   return status.isOk() ? status : withColumn(column, status);
 }
 
@@ -48,16 +47,13 @@ Status appendValue(const IndexKeyColumn& column, const Value& value, Bytes& out)
       if (auto* v = std::get_if<uint8_t>(&value)) return appendByteKey(*v, asc, out), Status::ok();
       break;
     case ColumnType::Integer:
-      if (auto* v = std::get_if<int16_t>(&value))
-        return appendIntegerKey(*v, 2, asc, out), Status::ok();
+      if (auto* v = std::get_if<int16_t>(&value)) return appendIntegerKey(*v, 2, asc, out), Status::ok();
       break;
     case ColumnType::Long:
-      if (auto* v = std::get_if<int32_t>(&value))
-        return appendIntegerKey(*v, 4, asc, out), Status::ok();
+      if (auto* v = std::get_if<int32_t>(&value)) return appendIntegerKey(*v, 4, asc, out), Status::ok();
       break;
     case ColumnType::Currency:
-      if (auto* v = std::get_if<Currency>(&value))
-        return appendIntegerKey(v->scaled, 8, asc, out), Status::ok();
+      if (auto* v = std::get_if<Currency>(&value)) return appendIntegerKey(v->scaled, 8, asc, out), Status::ok();
       break;
     case ColumnType::Single:
       if (auto* v = std::get_if<float>(&value)) return appendSingleKey(*v, asc, out), Status::ok();
@@ -66,8 +62,7 @@ Status appendValue(const IndexKeyColumn& column, const Value& value, Bytes& out)
       if (auto* v = std::get_if<double>(&value)) return appendDoubleKey(*v, asc, out), Status::ok();
       break;
     case ColumnType::DateTime:
-      if (auto* v = std::get_if<DateTime>(&value))
-        return appendDoubleKey(v->days, asc, out), Status::ok();
+      if (auto* v = std::get_if<DateTime>(&value)) return appendDoubleKey(v->days, asc, out), Status::ok();
       break;
     case ColumnType::Text:
     case ColumnType::Memo:
@@ -80,12 +75,10 @@ Status appendValue(const IndexKeyColumn& column, const Value& value, Bytes& out)
       if (auto* v = std::get_if<Guid>(&value)) return appendGuidKey(*v, asc, out), Status::ok();
       break;
     case ColumnType::Numeric:
-      if (auto* v = std::get_if<Numeric>(&value))
-        return appendNumericKey(*v, asc, out), Status::ok();
+      if (auto* v = std::get_if<Numeric>(&value)) return appendNumericKey(*v, asc, out), Status::ok();
       break;
     case ColumnType::Ole:
-    case ColumnType::Unknown11:
-      break;
+    case ColumnType::Unknown11: break;
   }
   return wrongKind(column);
 }
@@ -104,8 +97,7 @@ Status IndexKeyEncoder::checkEncodable(const IndexKeyColumn& column) {
     case ColumnType::DateTime:
     case ColumnType::Binary:
     case ColumnType::Guid:
-    case ColumnType::Numeric:
-      return Status::ok();
+    case ColumnType::Numeric: return Status::ok();
     case ColumnType::Text:
     case ColumnType::Memo: {
       auto collation = collationFor(column.sortOrder);
@@ -114,11 +106,9 @@ Status IndexKeyEncoder::checkEncodable(const IndexKeyColumn& column) {
       return table.isOk() ? Status::ok() : withColumn(column, table.status());
     }
     case ColumnType::Ole:
-    case ColumnType::Unknown11:
-      break;
+    case ColumnType::Unknown11: break;
   }
-  return Status::error(ErrorCode::Unsupported,
-                       columnLabel(column) + ": no index key encoding for this column type");
+  return Status::error(ErrorCode::Unsupported, columnLabel(column) + ": no index key encoding for this column type");
 }
 
 Status IndexKeyEncoder::checkEncodable(std::span<const IndexKeyColumn> columns) {
@@ -126,8 +116,7 @@ Status IndexKeyEncoder::checkEncodable(std::span<const IndexKeyColumn> columns) 
   return Status::ok();
 }
 
-Status IndexKeyEncoder::appendColumn(const IndexKeyColumn& column, const Value& value,
-                                     Bytes& out) {
+Status IndexKeyEncoder::appendColumn(const IndexKeyColumn& column, const Value& value, Bytes& out) {
   MDB_TRY(checkEncodable(column));
   if (isNull(value)) {
     out.push_back(column.ascending ? kAscendingNull : kDescendingNull);
@@ -140,12 +129,10 @@ Status IndexKeyEncoder::appendColumn(const IndexKeyColumn& column, const Value& 
   return status;
 }
 
-Result<Bytes> IndexKeyEncoder::encode(std::span<const IndexKeyColumn> columns,
-                                      std::span<const Value> values) {
+Result<Bytes> IndexKeyEncoder::encode(std::span<const IndexKeyColumn> columns, std::span<const Value> values) {
   if (columns.size() != values.size())
-    return Status::error(ErrorCode::InvalidArgument,
-                         "index key: " + std::to_string(values.size()) + " values for " +
-                             std::to_string(columns.size()) + " columns");
+    return Status::error(ErrorCode::InvalidArgument, "index key: " + std::to_string(values.size()) + " values for " +
+                                                         std::to_string(columns.size()) + " columns");
   Bytes key;
   for (size_t i = 0; i < columns.size(); ++i) MDB_TRY(appendColumn(columns[i], values[i], key));
   return key;

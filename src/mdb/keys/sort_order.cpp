@@ -49,9 +49,8 @@ std::string describeSortOrder(const TextSortOrder& order) {
 
 Result<TextCollation> collationFor(const TextSortOrder& order) {
   if (auto collation = tableFor(order)) return *collation;
-  return Status::error(ErrorCode::Unsupported,
-                       "text sort order " + describeSortOrder(order) +
-                           " has no index code table, so its keys cannot be reproduced");
+  return Status::error(ErrorCode::Unsupported, "text sort order " + describeSortOrder(order) +
+                                                   " has no index code table, so its keys cannot be reproduced");
 }
 
 }  // namespace mdb::keys

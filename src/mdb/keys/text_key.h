@@ -17,8 +17,7 @@ inline constexpr size_t kMaxIndexedTextUnits = 255;
 std::u16string_view indexedTextPart(std::u16string_view text);
 
 // Jet 4 General legacy and General (one algorithm, different tables). Appends to `out`.
-Status appendGeneralTextKey(const CodeTable& table, std::u16string_view text, bool ascending,
-                            Bytes& out);
+Status appendGeneralTextKey(const CodeTable& table, std::u16string_view text, bool ascending, Bytes& out);
 
 // Jet 3 General 97. The table is indexed by the CP1252 byte; the text arrives decoded to Unicode
 // from the column's code page, and each unit finds its line this way: U+0000-U+00FF directly
@@ -29,7 +28,6 @@ Status appendGeneralTextKey(const CodeTable& table, std::u16string_view text, bo
 // (ASCII, the French letters, the punctuation extras) key exactly as in a CP1252 file, whether
 // Access 97 keyed the byte or the character; the 64 others (Arabic letters and the like) are
 // refused, since nobody knows what Access 97 wrote for them under General.
-Status appendGeneral97TextKey(const CodeTable& table, std::u16string_view text, bool ascending,
-                              Bytes& out);
+Status appendGeneral97TextKey(const CodeTable& table, std::u16string_view text, bool ascending, Bytes& out);
 
 }  // namespace mdb::keys

@@ -7,8 +7,7 @@ Result<std::u16string> utf8ToUtf16(std::string_view text) {
   out.reserve(text.size());
   size_t i = 0;
   auto bad = [&] {
-    return Status::error(ErrorCode::InvalidArgument,
-                         "text is not valid UTF-8 at byte " + std::to_string(i));
+    return Status::error(ErrorCode::InvalidArgument, "text is not valid UTF-8 at byte " + std::to_string(i));
   };
   while (i < text.size()) {
     uint8_t lead = static_cast<uint8_t>(text[i]);
@@ -51,8 +50,7 @@ std::string utf16ToUtf8(std::u16string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     }

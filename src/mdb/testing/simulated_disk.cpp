@@ -29,7 +29,8 @@ class SimulatedFile final : public FileBackend {
     if (disk_.crashed()) return disk_.stopped("read of " + name_);
     const auto& b = file_->current;
     if (offset > b.size() || out.size() > b.size() - offset)
-      return Status::error(ErrorCode::Io, name_ + ": read past the end of the file at offset " + std::to_string(offset));
+      return Status::error(ErrorCode::Io,
+                           name_ + ": read past the end of the file at offset " + std::to_string(offset));
     // An empty read or write copies nothing: memcpy may not be handed an empty vector's null data.
     if (!out.empty()) std::memcpy(out.data(), b.data() + offset, out.size());
     return Status::ok();
@@ -37,15 +38,13 @@ class SimulatedFile final : public FileBackend {
 
   Status write(uint64_t offset, std::span<const uint8_t> bytes) override {
     if (!writable_) return Status::error(ErrorCode::Refused, name_ + ": opened read-only");
-    const std::string what =
-        "write " + std::to_string(bytes.size()) + " bytes at " + std::to_string(offset) + " of " + name_;
+    const std::string what = "write " + std::to_string(bytes.size()) + " bytes at " + std::to_string(offset) + " of " +
+                             name_;
     switch (disk_.change(what)) {
       case SimulatedDisk::Verdict::Go: break;
       case SimulatedDisk::Verdict::Fail: return disk_.refusal(what);
       case SimulatedDisk::Verdict::Crash: return disk_.stopped(what);
-      case SimulatedDisk::Verdict::Tear:
-        land(offset, bytes.first(bytes.size() / 2));
-        return disk_.stopped(what);
+      case SimulatedDisk::Verdict::Tear: land(offset, bytes.first(bytes.size() / 2)); return disk_.stopped(what);
     }
     land(offset, bytes);
     return Status::ok();

@@ -5,7 +5,8 @@
 
 namespace mdb::write {
 
-Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAllocator& allocator, const ValueCodec& values) {
+Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAllocator& allocator,
+                                              const ValueCodec& values) {
   auto table = readTableLayout(pages, kCatalogPage, values.codePage());
   if (!table) return table.status();
   const ColumnLayout* id = table->column("Id");
@@ -15,7 +16,8 @@ Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAlloca
   const ColumnLayout* flags = table->column("Flags");
   const ColumnLayout* props = table->column("LvProp");
   if (!id || !parent || !name || !type)
-    return Status::error(ErrorCode::Corrupt, pages.file().name() + ": the catalog lacks its Id/ParentId/Name/Type columns");
+    return Status::error(ErrorCode::Corrupt,
+                         pages.file().name() + ": the catalog lacks its Id/ParentId/Name/Type columns");
   auto indexOf = [&](const ColumnLayout* c) { return static_cast<size_t>(c - table->columns.data()); };
   std::vector<CatalogEntry> out;
   Status inner;

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "mdb/status.h"
+#include "mdb/write/codec_inputs.h"
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/page_transaction.h"
 #include "mdb/write/table_layout.h"
 #include "mdb/write/table_scan.h"
-#include "mdb/write/codec_inputs.h"
 
 namespace mdb::write {
 
@@ -31,6 +31,7 @@ struct CatalogEntry {
   bool isUserTable() const { return type == kObjectTypeTable && (flags & 0x80000002u) == 0; }
 };
 
-Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAllocator& allocator, const ValueCodec& values);
+Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAllocator& allocator,
+                                              const ValueCodec& values);
 
 }  // namespace mdb::write

@@ -18,8 +18,8 @@ using internal::sameValue;
 using internal::ValueCodec;
 
 inline internal::ValueColumn valueColumnOf(const ColumnLayout& c) {
-  return internal::ValueColumn{c.name,         static_cast<ColumnType>(c.type), c.length, c.isFixed(),
-                               (c.extraFlags & 0x01) != 0, c.precision, c.scale};
+  return internal::ValueColumn{
+      c.name, static_cast<ColumnType>(c.type), c.length, c.isFixed(), (c.extraFlags & 0x01) != 0, c.precision, c.scale};
 }
 
 inline internal::RowColumn rowColumnOf(const ColumnLayout& c) {
@@ -27,8 +27,8 @@ inline internal::RowColumn rowColumnOf(const ColumnLayout& c) {
 }
 
 inline internal::RowShape rowShapeOf(const JetFormat& layout, const TableLayout& table) {
-  return internal::RowShape{layout.isJet4(), static_cast<uint32_t>(layout.maxRowSize), table.maxColumns, table.varColumns,
-                            table.fixedAreaSize()};
+  return internal::RowShape{layout.isJet4(), static_cast<uint32_t>(layout.maxRowSize), table.maxColumns,
+                            table.varColumns, table.fixedAreaSize()};
 }
 
 inline std::vector<internal::RowColumn> rowColumnsOf(const TableLayout& table) {

@@ -9,13 +9,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "mdb/database_writer.h"
+#include "mdb/internal/text_codec.h"
+#include "mdb/table_creator.h"
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/data_page.h"
-#include "mdb/database_writer.h"
 #include "mdb/write/header_facts.h"
 #include "mdb/write/property_blob.h"
-#include "mdb/table_creator.h"
-#include "mdb/internal/text_codec.h"
 
 namespace mdb::write {
 
@@ -45,7 +45,8 @@ struct SystemTable {
 
 std::vector<SystemTable> systemTables(bool jet4) {
   std::vector<SystemTable> t;
-  t.push_back({"MSysObjects", 2,
+  t.push_back({"MSysObjects",
+               2,
                {{"Id", ColumnType::Long, 0x13, 0},
                 {"ParentId", ColumnType::Long, 0x13, 0},
                 {"Name", ColumnType::Text, 0x12, 255},
@@ -64,13 +65,15 @@ std::vector<SystemTable> systemTables(bool jet4) {
                 {"LvModule", ColumnType::Ole, 0x12, 0},
                 {"LvExtra", ColumnType::Ole, 0x12, 0}},
                {{"ParentIdName", {1, 2}, 0x01, false}, {"Id", {0}, 0x01, true}}});
-  t.push_back({"MSysACEs", 3,
+  t.push_back({"MSysACEs",
+               3,
                {{"ObjectId", ColumnType::Long, 0x13, 0},
                 {"SID", ColumnType::Binary, 0x32, 255},
                 {"ACM", ColumnType::Long, 0x13, 0},
                 {"FInheritable", ColumnType::Boolean, 0x13, 0}},
                {{"ObjectId", {0}, 0x08, false}}});
-  SystemTable queries{"MSysQueries", 4,
+  SystemTable queries{"MSysQueries",
+                      4,
                       {{"ObjectId", ColumnType::Long, 0x13, 0},
                        {"Attribute", ColumnType::Byte, 0x13, 0},
                        {"Order", ColumnType::Binary, 0x12, 255},
@@ -81,7 +84,8 @@ std::vector<SystemTable> systemTables(bool jet4) {
                       {{"ObjectIdAttribute", {0, 1, 2}, 0x01, false}}};
   if (jet4) queries.columns.push_back({"LvExtra", ColumnType::Long, 0x13, 0});
   t.push_back(queries);
-  t.push_back({"MSysRelationships", 5,
+  t.push_back({"MSysRelationships",
+               5,
                {{"szRelationship", ColumnType::Text, 0x12, 255},
                 {"grbit", ColumnType::Long, 0x13, 0},
                 {"ccolumn", ColumnType::Long, 0x13, 0},
@@ -98,7 +102,8 @@ std::vector<SystemTable> systemTables(bool jet4) {
 
 uint16_t fixedSize(ColumnType t) {
   switch (t) {
-    case ColumnType::Boolean: case ColumnType::Byte: return 1;
+    case ColumnType::Boolean:
+    case ColumnType::Byte: return 1;
     case ColumnType::Integer: return 2;
     case ColumnType::Long: return 4;
     case ColumnType::DateTime: return 8;
@@ -108,7 +113,8 @@ uint16_t fixedSize(ColumnType t) {
 
 double nowAsAccessDate() {
   using namespace std::chrono;
-  double seconds = static_cast<double>(duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch()).count());
+  double seconds = static_cast<double>(
+      duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch()).count());
   return seconds / 86400.0 + 25569.0;
 }
 

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <set>
 
+#include "mdb/internal/page_channel.h"
+#include "mdb/internal/text_codec.h"
+#include "mdb/value_equality.h"
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/data_page.h"
 #include "mdb/write/journal_format.h"
-#include "mdb/internal/page_channel.h"
-#include "mdb/internal/text_codec.h"
 #include "mdb/write/transaction_view.h"
-#include "mdb/value_equality.h"
 
 namespace mdb::write {
 
@@ -129,7 +129,9 @@ Result<DatabaseWriter::TableState*> DatabaseWriter::table(std::string_view name,
   // The catalog is found by its fixed page even before it lists itself (a database being made).
   TableRef catalogRef{"MSysObjects", kCatalogPage, {}, true};
   if (!ref && sameName(name, "MSysObjects")) ref = &catalogRef;
-  if (!ref) return Status::error(ErrorCode::NotFound, ErrorKind::TableMissing, file_->name() + ": no table named " + std::string(name));
+  if (!ref)
+    return Status::error(ErrorCode::NotFound, ErrorKind::TableMissing,
+                         file_->name() + ": no table named " + std::string(name));
   TableState* state = nullptr;
   if (auto it = tables_.find(ref->tdefPage); it != tables_.end()) {
     state = it->second.get();
@@ -159,7 +161,8 @@ Status DatabaseWriter::checkWritable(TableState& t) {
   if (t.system) return refuse(t.name, "it is a system table");
   for (const auto& c : t.layout.columns)
     if (!knownType(c.type))
-      return refuse(t.name, "column " + c.name + " has type " + std::to_string(c.type) + ", which the writer does not know");
+      return refuse(t.name,
+                    "column " + c.name + " has type " + std::to_string(c.type) + ", which the writer does not know");
   if (t.layout.realIndexes > 0 && !t.indexes) MDB_TRY(openIndexes(t));
   if (t.indexes) MDB_TRY(t.indexes->checkWritable());
   return loadRelations(t);
@@ -216,8 +219,9 @@ Result<std::vector<Value>> DatabaseWriter::decodeFull(TableState& t, std::span<c
     }
     if (c.isLongValue()) {
       auto content = readLongValue(*pages_, f.bytes);
-      if (!content) return Status::error(content.status().code(), file_->name() + ": table " + t.name + ": column " +
-                                                                      c.name + ": " + content.status().message());
+      if (!content)
+        return Status::error(content.status().code(), file_->name() + ": table " + t.name + ": column " + c.name +
+                                                          ": " + content.status().message());
       auto v = decodeValue(valueCodec(), c, *content);
       if (!v) return v.status();
       out.push_back(std::move(*v));
@@ -318,7 +322,9 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
   std::vector<std::optional<Value>> given(cols.size());
   for (const auto& [colName, v] : values) {
     const ColumnLayout* c = t.layout.column(colName);
-    if (!c) return Status::error(ErrorCode::NotFound, ErrorKind::FieldMissing, file_->name() + ": table " + t.name + " has no column " + colName);
+    if (!c)
+      return Status::error(ErrorCode::NotFound, ErrorKind::FieldMissing,
+                           file_->name() + ": table " + t.name + " has no column " + colName);
     given[static_cast<size_t>(c - cols.data())] = v;
   }
   // Decide every value and check it before anything is placed.
@@ -333,7 +339,9 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
     else if (t.defaults[i]) v = *t.defaults[i];
     if (c.isAutoNumber() && !isNull(v)) {
       auto bytes = encodeValue(valueCodec(), c, v);
-      if (!bytes) return Status::error(bytes.status().code(), file_->name() + ": table " + t.name + ": " + bytes.status().message());
+      if (!bytes)
+        return Status::error(bytes.status().code(),
+                             file_->name() + ": table " + t.name + ": " + bytes.status().message());
       int32_t n = static_cast<int32_t>(get32(bytes->data()));
       handedOut = n;
       if (n > 0 && static_cast<uint32_t>(n) > autoNumber) autoNumber = static_cast<uint32_t>(n);
@@ -344,7 +352,9 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
                                                            " is required and was left empty");
     if (!isNull(v)) {
       auto check = encodeValue(valueCodec(), c, v);
-      if (!check) return Status::error(check.status().code(), file_->name() + ": table " + t.name + ": " + check.status().message());
+      if (!check)
+        return Status::error(check.status().code(),
+                             file_->name() + ": table " + t.name + ": " + check.status().message());
     }
     finalValues[i] = std::move(v);
   }
@@ -358,7 +368,8 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
     raw[i].bytes = std::move(*bytes);
   }
   auto row = encodeRow(pages_->layout(), t.layout, raw);
-  if (!row) return Status::error(row.status().code(), file_->name() + ": table " + t.name + ": " + row.status().message());
+  if (!row)
+    return Status::error(row.status().code(), file_->name() + ": table " + t.name + ": " + row.status().message());
   auto where = placeRow(t, *row);
   if (!where) return where.status();
   if (t.indexes) {
@@ -405,7 +416,9 @@ Result<std::vector<std::pair<size_t, Value>>> resolve(const std::string& file, c
   std::vector<std::pair<size_t, Value>> out;
   for (const auto& c : in) {
     const ColumnLayout* col = layout.column(c.column);
-    if (!col) return Status::error(ErrorCode::NotFound, ErrorKind::FieldMissing, file + ": table " + table + " has no column " + c.column);
+    if (!col)
+      return Status::error(ErrorCode::NotFound, ErrorKind::FieldMissing,
+                           file + ": table " + table + " has no column " + c.column);
     out.emplace_back(static_cast<size_t>(col - layout.columns.data()), c.value);
   }
   return out;
@@ -420,9 +433,11 @@ Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<
   for (const auto& [i, v] : set) {
     const ColumnLayout& c = t.layout.columns[i];
     if (isNull(v)) {
-      if (t.required[i]) return Status::error(ErrorCode::InvalidArgument, file_->name() + ": table " + t.name +
-                                                                              ": column " + c.name + " is required");
-      (*raw)[i] = RawField{c.isBoolean() ? false : true, c.isBoolean() ? std::vector<uint8_t>{0} : std::vector<uint8_t>{}};
+      if (t.required[i])
+        return Status::error(ErrorCode::InvalidArgument,
+                             file_->name() + ": table " + t.name + ": column " + c.name + " is required");
+      (*raw)[i] = RawField{c.isBoolean() ? false : true,
+                           c.isBoolean() ? std::vector<uint8_t>{0} : std::vector<uint8_t>{}};
       continue;
     }
     auto bytes = encodeField(t, i, v);
@@ -431,7 +446,8 @@ Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<
   }
   // Rows written before a column was added are shorter; the new row always has every column.
   auto fresh = encodeRow(L, t.layout, *raw);
-  if (!fresh) return Status::error(fresh.status().code(), file_->name() + ": table " + t.name + ": " + fresh.status().message());
+  if (!fresh)
+    return Status::error(fresh.status().code(), file_->name() + ": table " + t.name + ": " + fresh.status().message());
   if (t.indexes) {
     // Index entries name the header slot, which a rewrite never moves.
     auto before = decodeFull(t, old);
@@ -457,7 +473,8 @@ Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<
   auto header = rowBytes(*pages_, loc.header);
   if (!header) return header.status();
   if (header->size() < 4)
-    return Status::error(ErrorCode::Refused, file_->name() + ": table " + t.name + ": the row's slot is too small to move it");
+    return Status::error(ErrorCode::Refused,
+                         file_->name() + ": table " + t.name + ": the row's slot is too small to move it");
   auto target = placeRow(t, *fresh, kRowDeleted);
   if (!target) return target.status();
   auto page = pages_->modify(loc.header.page, PageRole::Data);
@@ -479,15 +496,19 @@ Result<std::vector<std::pair<size_t, Value>>> DatabaseWriter::checkedSets(TableS
   for (const auto& [i, v] : *sets) {
     if (t.layout.columns[i].isAutoNumber())
       return Status::error(ErrorCode::InvalidArgument, file_->name() + ": table " + t.name + ": column " +
-                                                           t.layout.columns[i].name + " is an AutoNumber and cannot be changed");
+                                                           t.layout.columns[i].name +
+                                                           " is an AutoNumber and cannot be changed");
     if (isNull(v)) continue;
     auto check = encodeValue(valueCodec(), t.layout.columns[i], v);
-    if (!check) return Status::error(check.status().code(), file_->name() + ": table " + t.name + ": " + check.status().message());
+    if (!check)
+      return Status::error(check.status().code(),
+                           file_->name() + ": table " + t.name + ": " + check.status().message());
   }
   return sets;
 }
 
-Result<size_t> DatabaseWriter::update(std::string_view name, const std::vector<Condition>& where, const FieldValues& set) {
+Result<size_t> DatabaseWriter::update(std::string_view name, const std::vector<Condition>& where,
+                                      const FieldValues& set) {
   auto tr = table(name, true);
   if (!tr) return tr.status();
   TableState& t = **tr;
@@ -552,7 +573,8 @@ Result<size_t> DatabaseWriter::remove(std::string_view name, const std::vector<C
   // The rows named are marked first, so children among them do not count as left behind.
   ChangePlan plan;
   for (const RowLocation& loc : hits) {
-    plan.planned.emplace(std::make_tuple(t.layout.tdefPage, loc.header.page, uint16_t{loc.header.row}), plan.changes.size());
+    plan.planned.emplace(std::make_tuple(t.layout.tdefPage, loc.header.page, uint16_t{loc.header.row}),
+                         plan.changes.size());
     plan.changes.push_back(RowChange{&t, RowId{loc.header.page, loc.header.row}, true, {}});
   }
   for (const RowLocation& loc : hits) {

@@ -7,9 +7,9 @@
 #include <limits>
 #include <set>
 
+#include "mdb/database_writer.h"
 #include "mdb/names.h"
 #include "mdb/value_format.h"
-#include "mdb/database_writer.h"
 
 namespace mdb::write {
 
@@ -54,7 +54,8 @@ Result<const std::vector<Relationship>*> DatabaseWriter::relationships() {
   auto names = tableNames();
   if (!names) return names.status();
   // A database without the table (made by another tool) has no relationships.
-  if (std::none_of(names->begin(), names->end(), [](const std::string& n) { return sameName(n, "MSysRelationships"); })) {
+  if (std::none_of(names->begin(), names->end(),
+                   [](const std::string& n) { return sameName(n, "MSysRelationships"); })) {
     relationships_.emplace();
     return &*relationships_;
   }
@@ -98,8 +99,9 @@ Status DatabaseWriter::loadRelations(TableState& t) {
     for (const auto& logical : t.definition->logicalIndexes) {
       if (logical.type != 2 && logical.relatedTablePage == 0) continue;
       if (std::find(explained.begin(), explained.end(), logical.number) != explained.end()) continue;
-      st = refuse(t.name, "index " + logical.name + " belongs to a relationship that MSysRelationships does not list "
-                                                    "as enforced, so its rules are unknown");
+      st = refuse(t.name, "index " + logical.name +
+                              " belongs to a relationship that MSysRelationships does not list "
+                              "as enforced, so its rules are unknown");
       break;
     }
   }
@@ -112,7 +114,8 @@ Status DatabaseWriter::loadRelations(TableState& t) {
   return Status::ok();
 }
 
-Status DatabaseWriter::bindRelation(TableState& t, const Relationship& r, bool asParent, std::vector<uint32_t>& explained) {
+Status DatabaseWriter::bindRelation(TableState& t, const Relationship& r, bool asParent,
+                                    std::vector<uint32_t>& explained) {
   auto no = [&](const std::string& why) { return refuse(t.name, "relationship " + r.describe() + ": " + why); };
   const std::string& otherName = asParent ? r.childTable : r.parentTable;
   auto other = table(otherName, false);
@@ -135,7 +138,8 @@ Status DatabaseWriter::bindRelation(TableState& t, const Relationship& r, bool a
     if (!c) return no(child.name + " has no column " + r.childColumns[i]);
     if (!p) return no(parent.name + " has no column " + r.parentColumns[i]);
     if (c->type != p->type || c->isLongValue())
-      return no("columns " + c->name + " and " + p->name + " differ in type or cannot be keys, so their equality is unknown");
+      return no("columns " + c->name + " and " + p->name +
+                " differ in type or cannot be keys, so their equality is unknown");
     if (c->type == static_cast<uint8_t>(ColumnType::Text) &&
         (c->sortOrder != p->sortOrder || c->sortVersion != p->sortVersion || c->codePage != p->codePage))
       return no("columns " + c->name + " and " + p->name + " sort text differently, so their equality is unknown");
@@ -215,7 +219,8 @@ Result<std::vector<RowId>> DatabaseWriter::rowsReferencing(const RelationEnd& en
   auto key = keyOf(*end.otherIndex, shaped);
   if (!key) return key.status();
   if (!*key) return std::vector<RowId>{};
-  return end.other->indexes->rowsWithKey(end.otherIndex->number, **key, end.asParent ? std::numeric_limits<size_t>::max() : 1);
+  return end.other->indexes->rowsWithKey(end.otherIndex->number, **key,
+                                         end.asParent ? std::numeric_limits<size_t>::max() : 1);
 }
 
 Status DatabaseWriter::checkParents(TableState& t, std::span<const Value> row, const Relationship* skip) {
@@ -232,7 +237,9 @@ Status DatabaseWriter::checkParents(TableState& t, std::span<const Value> row, c
       // The value as the column stores it (an int given for a Double column becomes a double).
       const ColumnLayout& col = t.layout.columns[c];
       auto bytes = encodeValue(valueCodec(), col, stored[c]);
-      if (!bytes) return Status::error(bytes.status().code(), file_->name() + ": table " + t.name + ": " + bytes.status().message());
+      if (!bytes)
+        return Status::error(bytes.status().code(),
+                             file_->name() + ": table " + t.name + ": " + bytes.status().message());
       auto v = decodeValue(valueCodec(), col, *bytes);
       if (!v) return v.status();
       stored[c] = std::move(*v);
@@ -241,9 +248,9 @@ Status DatabaseWriter::checkParents(TableState& t, std::span<const Value> row, c
     auto found = rowsReferencing(end, stored);
     if (!found) return found.status();
     if (found->empty())
-      return Status::error(ErrorCode::InvalidArgument,
-                           file_->name() + ": table " + t.name + ": relationship " + end.relation.describe() + ": no row of " +
-                               end.other->name + " has the key " + keyText(t, end.columns, stored));
+      return Status::error(ErrorCode::InvalidArgument, file_->name() + ": table " + t.name + ": relationship " +
+                                                           end.relation.describe() + ": no row of " + end.other->name +
+                                                           " has the key " + keyText(t, end.columns, stored));
   }
   return Status::ok();
 }
@@ -265,7 +272,9 @@ Result<std::vector<Value>> DatabaseWriter::applySets(TableState& t, std::vector<
       continue;
     }
     auto bytes = encodeValue(valueCodec(), c, v);
-    if (!bytes) return Status::error(bytes.status().code(), file_->name() + ": table " + t.name + ": " + bytes.status().message());
+    if (!bytes)
+      return Status::error(bytes.status().code(),
+                           file_->name() + ": table " + t.name + ": " + bytes.status().message());
     auto stored = decodeValue(valueCodec(), c, *bytes);
     if (!stored) return stored.status();
     row[i] = std::move(*stored);
@@ -310,9 +319,10 @@ Status DatabaseWriter::planCascades(ChangePlan& plan, TableState& t, std::span<c
         MDB_TRY(planRewrite(plan, *end.other, c, *childValues, *after, std::move(sets), &r, 1));
       } else {
         return Status::error(ErrorCode::InvalidArgument,
-                             file_->name() + ": table " + t.name + ": relationship " + r.describe() + ": the row with " +
-                                 keyText(t, end.columns, values) + " has " + std::to_string(children->size()) +
-                                 " related row(s) in " + end.other->name + " and the relationship does not cascade deletes");
+                             file_->name() + ": table " + t.name + ": relationship " + r.describe() +
+                                 ": the row with " + keyText(t, end.columns, values) + " has " +
+                                 std::to_string(children->size()) + " related row(s) in " + end.other->name +
+                                 " and the relationship does not cascade deletes");
       }
     }
   }
@@ -331,7 +341,8 @@ Status DatabaseWriter::planRewrite(ChangePlan& plan, TableState& t, RowId row, s
   }
   // A chain of cascades longer than any real schema means a loop of relationships.
   if (depth > 32)
-    return Status::error(ErrorCode::Refused, file_->name() + ": table " + t.name + ": the relationships' cascades do not end");
+    return Status::error(ErrorCode::Refused,
+                         file_->name() + ": table " + t.name + ": the relationships' cascades do not end");
   plan.planned.emplace(key, plan.changes.size());
   plan.changes.push_back(RowChange{&t, row, false, sets});
   for (const RelationEnd& end : t.relations) {
@@ -350,12 +361,14 @@ Status DatabaseWriter::planRewrite(ChangePlan& plan, TableState& t, RowId row, s
       return Status::error(ErrorCode::InvalidArgument,
                            file_->name() + ": table " + t.name + ": relationship " + r.describe() + ": the row with " +
                                keyText(t, end.columns, before) + " has " + std::to_string(children->size()) +
-                               " related row(s) in " + end.other->name + " and the relationship does not cascade updates");
+                               " related row(s) in " + end.other->name +
+                               " and the relationship does not cascade updates");
     for (RowId c : *children) {
       auto childBefore = valuesOf(*end.other, c);
       if (!childBefore) return childBefore.status();
       std::vector<std::pair<size_t, Value>> childSets;
-      for (size_t i = 0; i < end.columns.size(); ++i) childSets.emplace_back(end.otherColumns[i], after[end.columns[i]]);
+      for (size_t i = 0; i < end.columns.size(); ++i)
+        childSets.emplace_back(end.otherColumns[i], after[end.columns[i]]);
       auto childAfter = applySets(*end.other, *childBefore, childSets);
       if (!childAfter) return childAfter.status();
       MDB_TRY(planRewrite(plan, *end.other, c, *childBefore, *childAfter, std::move(childSets), &r, depth + 1));
@@ -375,9 +388,9 @@ Status DatabaseWriter::planRewrite(ChangePlan& plan, TableState& t, RowId row, s
     auto found = rowsReferencing(end, after);
     if (!found) return found.status();
     if (found->empty())
-      return Status::error(ErrorCode::InvalidArgument,
-                           file_->name() + ": table " + t.name + ": relationship " + end.relation.describe() + ": no row of " +
-                               end.other->name + " has the key " + keyText(t, end.columns, after));
+      return Status::error(ErrorCode::InvalidArgument, file_->name() + ": table " + t.name + ": relationship " +
+                                                           end.relation.describe() + ": no row of " + end.other->name +
+                                                           " has the key " + keyText(t, end.columns, after));
   }
   return Status::ok();
 }

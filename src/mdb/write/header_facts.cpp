@@ -39,8 +39,8 @@ Result<HeaderFacts> readHeaderFacts(FileBackend& file) {
   HeaderFacts facts;
   uint8_t version = page[0x14];
   if (version > 1)
-    return Status::error(ErrorCode::Unsupported, file.name() + ": format version " + std::to_string(version) +
-                                                     " is not Jet 3 or Jet 4");
+    return Status::error(ErrorCode::Unsupported,
+                         file.name() + ": format version " + std::to_string(version) + " is not Jet 3 or Jet 4");
   facts.jet4 = version == 1;
   const JetFormat& format = JetFormat::forJet4(facts.jet4);
   const auto& mask = headerMask();

@@ -60,7 +60,7 @@ struct JournalHeader {
 enum class JournalHeaderState {
   Uncommitted,  // all zeros (or shorter than a header and all zeros): written before any record was durable
   Valid,
-  Damaged,      // anything else: never trusted, never deleted
+  Damaged,  // anything else: never trusted, never deleted
 };
 
 std::vector<uint8_t> encodeJournalHeader(const JournalHeader& header);

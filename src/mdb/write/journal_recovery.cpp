@@ -52,8 +52,10 @@ Result<RecoveryOutcome> JournalRecovery::recover(const std::string& databasePath
           continue;
         }
         return Status::error(ErrorCode::Refused, ErrorKind::Busy,
-                             databasePath + ": another program is saving to it right now (it holds the file's lock "
-                                            "and its rollback journal " + journal + "); try again in a moment");
+                             databasePath +
+                                 ": another program is saving to it right now (it holds the file's lock "
+                                 "and its rollback journal " +
+                                 journal + "); try again in a moment");
       }
       return Status::error(ErrorCode::Refused, why.kind(),
                            databasePath + ": an interrupted write left the rollback journal " + journal +
@@ -79,7 +81,8 @@ Result<RecoveryOutcome> JournalRecovery::recoverLocked(const std::string& databa
   return apply(files, journal, **database);
 }
 
-Result<RecoveryOutcome> JournalRecovery::apply(FileSystem& files, const std::string& journalPath, FileBackend& database) {
+Result<RecoveryOutcome> JournalRecovery::apply(FileSystem& files, const std::string& journalPath,
+                                               FileBackend& database) {
   const std::string& dbName = database.name();
   auto opened = files.open(journalPath, false);
   if (!opened)
@@ -102,8 +105,7 @@ Result<RecoveryOutcome> JournalRecovery::apply(FileSystem& files, const std::str
     }
     case JournalHeaderState::Damaged:
       return refusedFor(dbName, journalPath, "is damaged (its header fails its checksum)");
-    case JournalHeaderState::Valid:
-      break;
+    case JournalHeaderState::Valid: break;
   }
 
   // Does it belong to this file?
@@ -112,26 +114,29 @@ Result<RecoveryOutcome> JournalRecovery::apply(FileSystem& files, const std::str
   uint8_t start[0x18];
   if (Status st = database.read(0, start); !st.isOk())
     return refusedFor(dbName, journalPath, "cannot be matched to the file: " + st.message());
-  if (start[0] != 0 || std::string(reinterpret_cast<const char*>(start + 4), 15) != "Standard Jet DB" || start[0x14] > 1)
+  if (start[0] != 0 || std::string(reinterpret_cast<const char*>(start + 4), 15) != "Standard Jet DB" ||
+      start[0x14] > 1)
     return refusedFor(dbName, journalPath, "does not match the file (it is not a Jet 3 or Jet 4 database)");
   const uint32_t pageSize = JetFormat::forJet4(start[0x14] == 1).pageSize;
   if (header.pageSize != pageSize)
-    return refusedFor(dbName, journalPath, "does not match the file (page size " + std::to_string(header.pageSize) +
-                                               ", the file's is " + std::to_string(pageSize) + ")");
+    return refusedFor(dbName, journalPath,
+                      "does not match the file (page size " + std::to_string(header.pageSize) + ", the file's is " +
+                          std::to_string(pageSize) + ")");
   auto fileSize = database.size();
   if (!fileSize) return fileSize.status();
   if (header.originalSize == 0 || header.originalSize % pageSize != 0 || header.newSize < header.originalSize ||
       header.newSize % pageSize != 0)
-    return refusedFor(dbName, journalPath, "does not match the file (it records a size of " +
-                                               std::to_string(header.originalSize) + " bytes before the write and " +
-                                               std::to_string(header.newSize) + " after it, the file has " +
-                                               std::to_string(*fileSize) + ")");
+    return refusedFor(dbName, journalPath,
+                      "does not match the file (it records a size of " + std::to_string(header.originalSize) +
+                          " bytes before the write and " + std::to_string(header.newSize) + " after it, the file has " +
+                          std::to_string(*fileSize) + ")");
   const uint64_t recordSize = journalPageRecordBytes(pageSize);
   const uint64_t appendedSize = journalAppendedRecordBytes(pageSize);
-  if (*journalSize != kJournalHeaderBytes + uint64_t{header.records} * recordSize + uint64_t{header.appended} * appendedSize)
-    return refusedFor(dbName, journalPath, "is damaged (" + std::to_string(*journalSize) + " bytes for " +
-                                               std::to_string(header.records) + " page records and " +
-                                               std::to_string(header.appended) + " appended-page records)");
+  if (*journalSize !=
+      kJournalHeaderBytes + uint64_t{header.records} * recordSize + uint64_t{header.appended} * appendedSize)
+    return refusedFor(dbName, journalPath,
+                      "is damaged (" + std::to_string(*journalSize) + " bytes for " + std::to_string(header.records) +
+                          " page records and " + std::to_string(header.appended) + " appended-page records)");
 
   // Every record is read and checked before the first is applied: never a part of a journal.
   const uint32_t sectors = pageSize / kJournalSectorBytes;
@@ -157,12 +162,13 @@ Result<RecoveryOutcome> JournalRecovery::apply(FileSystem& files, const std::str
     uint32_t sum = raw[4] | raw[5] << 8 | raw[6] << 16 | uint32_t{raw[7]} << 24;
     std::span<const uint8_t> body(raw.data() + kJournalRecordPrefix, raw.size() - kJournalRecordPrefix);
     if (sum != journalRecordChecksum(header.salt, page, body))
-      return refusedFor(dbName, journalPath, "is damaged (record " + std::to_string(i + 1) + " of " +
-                                                 std::to_string(header.records + header.appended) +
-                                                 " page records fails its checksum)");
+      return refusedFor(dbName, journalPath,
+                        "is damaged (record " + std::to_string(i + 1) + " of " +
+                            std::to_string(header.records + header.appended) + " page records fails its checksum)");
     const bool fits = isAppended ? page >= originalPages && page < newPages : page != 0 && page < originalPages;
     if (!fits || !seen.insert(page).second)
-      return refusedFor(dbName, journalPath, "does not match the file (a record for page " + std::to_string(page) + ")");
+      return refusedFor(dbName, journalPath,
+                        "does not match the file (a record for page " + std::to_string(page) + ")");
     Record r{page, std::vector<uint8_t>(body.begin(), body.begin() + sectors * 4), {}};
     if (!isAppended) r.bytes.assign(body.begin() + sectors * 4, body.end());
     records.push_back(std::move(r));
@@ -179,21 +185,23 @@ Result<RecoveryOutcome> JournalRecovery::apply(FileSystem& files, const std::str
   // Anything else is another program's change made after the crash: rolling back would write old
   // pages over its newer ones and cut off what it appended. Pages the journal does not name
   // cannot be judged (the commit did not touch them, so a rollback does not either).
-  const std::string changedByOther = "was left by an interrupted write, and the file was changed by another program "
-                                     "after it (";
+  const std::string changedByOther =
+      "was left by an interrupted write, and the file was changed by another program "
+      "after it (";
   if (*fileSize < header.originalSize || *fileSize > header.newSize || *fileSize % kJournalSectorBytes != 0)
-    return refusedFor(dbName, journalPath, changedByOther + "the file has " + std::to_string(*fileSize) +
-                                               " bytes, the interrupted write leaves between " +
-                                               std::to_string(header.originalSize) + " and " +
-                                               std::to_string(header.newSize) + "); rolling it back would lose that change")
+    return refusedFor(dbName, journalPath,
+                      changedByOther + "the file has " + std::to_string(*fileSize) +
+                          " bytes, the interrupted write leaves between " + std::to_string(header.originalSize) +
+                          " and " + std::to_string(header.newSize) + "); rolling it back would lose that change")
         .withKind(ErrorKind::RefusedUnsafe);
   auto sumAt = [](const std::vector<uint8_t>& sums, uint32_t s) {
     return sums[4 * s] | sums[4 * s + 1] << 8 | sums[4 * s + 2] << 16 | uint32_t{sums[4 * s + 3]} << 24;
   };
   auto changed = [&](uint64_t page, uint32_t sector) {
-    return refusedFor(dbName, journalPath, changedByOther + "page " + std::to_string(page) + ", sector " +
-                                               std::to_string(sector) + " is neither the old nor the new bytes)"
-                                               "; rolling it back would lose that change")
+    return refusedFor(dbName, journalPath,
+                      changedByOther + "page " + std::to_string(page) + ", sector " + std::to_string(sector) +
+                          " is neither the old nor the new bytes)"
+                          "; rolling it back would lose that change")
         .withKind(ErrorKind::RefusedUnsafe);
   };
   std::vector<uint8_t> current(pageSize);

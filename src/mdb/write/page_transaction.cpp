@@ -21,8 +21,11 @@ Status PageTransaction::loadFileSize() {
   filePages_ = 0;
   pageCount_ = 0;
   auto size = file_.size();
-  if (!size) return Status::error(size.status().code(), file_.name() + ": the file's size cannot be read, so nothing "
-                                                        "is written (" + size.status().message() + ")");
+  if (!size)
+    return Status::error(size.status().code(), file_.name() +
+                                                   ": the file's size cannot be read, so nothing "
+                                                   "is written (" +
+                                                   size.status().message() + ")");
   filePages_ = static_cast<uint32_t>(*size / layout_.pageSize);
   pageCount_ = filePages_;
   if (filePages_ == 0)
@@ -34,8 +37,8 @@ Result<const std::vector<uint8_t>*> PageTransaction::read(uint32_t page) {
   if (auto it = dirty_.find(page); it != dirty_.end()) return &it->second.bytes;
   if (auto it = clean_.find(page); it != clean_.end()) return &it->second;
   if (page >= filePages_)
-    return Status::error(ErrorCode::Corrupt, file_.name() + ": page " + std::to_string(page) +
-                                                 " lies past the end of the file");
+    return Status::error(ErrorCode::Corrupt,
+                         file_.name() + ": page " + std::to_string(page) + " lies past the end of the file");
   if (clean_.size() >= kCleanCacheLimit) clean_.clear();
   std::vector<uint8_t> bytes(layout_.pageSize);
   MDB_TRY(file_.read(uint64_t{page} * layout_.pageSize, bytes));
@@ -47,7 +50,8 @@ Status PageTransaction::readPages(uint32_t first, uint32_t count, std::span<uint
   const size_t pageSize = layout_.pageSize;
   if (out.size() != size_t{count} * pageSize)
     return Status::error(ErrorCode::InvalidArgument, file_.name() + ": a read of " + std::to_string(count) +
-                                                         " pages was given room for " + std::to_string(out.size()) + " bytes");
+                                                         " pages was given room for " + std::to_string(out.size()) +
+                                                         " bytes");
   if (count > pageCount_ || first > pageCount_ - count)
     return Status::error(ErrorCode::Corrupt, file_.name() + ": pages " + std::to_string(first) + "+" +
                                                  std::to_string(count) + " lie past the end of the file");
@@ -126,7 +130,10 @@ Status PageTransaction::commit() {
       // Pages of later roles may be numbered below this one; extend with zero pages, which every
       // reader treats as unused, so the file never has a hole.
       auto size = file_.size();
-      if (!size) { st = size.status(); break; }
+      if (!size) {
+        st = size.status();
+        break;
+      }
       uint64_t need = uint64_t{img.number} * layout_.pageSize;
       if (*size < need) st = file_.resize(need);
       if (!st.isOk()) break;

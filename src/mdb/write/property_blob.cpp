@@ -1,10 +1,10 @@
-#include "mdb/names.h"
 #include "mdb/write/property_blob.h"
+#include "mdb/names.h"
 
 #include <cctype>
 
-#include "mdb/write/format.h"
 #include "mdb/internal/text_codec.h"
+#include "mdb/write/format.h"
 
 namespace mdb::write {
 

@@ -39,11 +39,13 @@ std::string Relationship::describe() const {
 
 Result<std::vector<Relationship>> groupRelationshipRows(const std::vector<std::string>& columns,
                                                         const std::vector<std::vector<Value>>& rows) {
-  const char* wanted[] = {"szRelationship", "grbit",    "ccolumn",           "icolumn",
-                          "szObject",       "szColumn", "szReferencedObject", "szReferencedColumn"};
+  const char* wanted[] = {
+      "szRelationship",    "grbit", "ccolumn", "icolumn", "szObject", "szColumn", "szReferencedObject",
+      "szReferencedColumn"};
   size_t at[8];
   for (size_t w = 0; w < 8; ++w) {
-    auto it = std::find_if(columns.begin(), columns.end(), [&](const std::string& c) { return lower(c) == lower(wanted[w]); });
+    auto it = std::find_if(columns.begin(), columns.end(),
+                           [&](const std::string& c) { return lower(c) == lower(wanted[w]); });
     if (it == columns.end())
       return Status::error(ErrorCode::Corrupt, std::string("MSysRelationships has no column ") + wanted[w]);
     at[w] = static_cast<size_t>(it - columns.begin());

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <random>
 
-#include "mdb/write/journal_format.h"
 #include "mdb/journal_recovery.h"
+#include "mdb/write/journal_format.h"
 
 namespace mdb::write {
 
@@ -37,8 +37,9 @@ Status RollbackJournal::beforeWrites(FileBackend& file, const std::vector<PageIm
 
   auto created = files_.create(path_);
   if (!created)
-    return Status::error(ErrorCode::Refused, created.status().kind(), file.name() + ": nothing was written: the rollback journal " + path_ +
-                                                 " cannot be created (" + created.status().message() + ")");
+    return Status::error(ErrorCode::Refused, created.status().kind(),
+                         file.name() + ": nothing was written: the rollback journal " + path_ + " cannot be created (" +
+                             created.status().message() + ")");
   journal_ = std::move(*created);
 
   JournalHeader header{pageSize, *originalSize, 0, randomSalt()};

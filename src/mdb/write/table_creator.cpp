@@ -5,11 +5,11 @@
 #include <set>
 
 #include "mdb/column_sizes.h"
+#include "mdb/database_writer.h"
+#include "mdb/internal/text_codec.h"
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/data_page.h"
-#include "mdb/database_writer.h"
 #include "mdb/write/property_blob.h"
-#include "mdb/internal/text_codec.h"
 
 namespace mdb::write {
 
@@ -17,9 +17,7 @@ namespace {
 
 // The length a table definition records for a fixed column: its bytes in the row, and 1 for a
 // Boolean (stored in the null mask; Access still records 1).
-uint16_t fixedSize(ColumnType t) {
-  return t == ColumnType::Boolean ? 1 : static_cast<uint16_t>(fixedValueSize(t));
-}
+uint16_t fixedSize(ColumnType t) { return t == ColumnType::Boolean ? 1 : static_cast<uint16_t>(fixedValueSize(t)); }
 
 bool isFixedType(ColumnType t) { return fixedSize(t) != 0; }
 
@@ -34,7 +32,8 @@ std::u16string foldAscii(const std::string& utf8) {
 // Today as Access stores a Date/Time, to the second.
 double nowAsAccessDate() {
   using namespace std::chrono;
-  double seconds = static_cast<double>(duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch()).count());
+  double seconds = static_cast<double>(
+      duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch()).count());
   return std::floor(seconds) / 86400.0 + 25569.0;  // 1970-01-01 is day 25569
 }
 
@@ -119,7 +118,8 @@ Result<std::vector<uint8_t>> buildDefinition(const JetFormat& L, const TableLayo
       t.insert(t.end(), len, len + 2);
     } else {
       auto encoded = internal::encodeCodePage(c.name, codePage);
-      if (!encoded) return Status::error(ErrorCode::InvalidArgument, "column " + c.name + ": " + encoded.status().message());
+      if (!encoded)
+        return Status::error(ErrorCode::InvalidArgument, "column " + c.name + ": " + encoded.status().message());
       name = *encoded;
       t.push_back(static_cast<uint8_t>(name.size()));
     }
@@ -153,9 +153,9 @@ Result<std::vector<uint8_t>> buildDefinition(const JetFormat& L, const TableLayo
     put32(&b[L.logicalIndexNumberOffset], static_cast<uint32_t>(i));      // logical number
     put32(&b[L.logicalIndexRealNumberOffset], static_cast<uint32_t>(i));  // backed by the real index of the same number
     b[o + 8] = 0;
-    put32(&b[o + 9], 0xFFFFFFFF);                // no related index
+    put32(&b[o + 9], 0xFFFFFFFF);  // no related index
     put32(&b[L.logicalIndexRelatedTableOffset], 0);
-    b[o + 17] = 4;                               // cascade bytes as Access writes them for plain indexes
+    b[o + 17] = 4;  // cascade bytes as Access writes them for plain indexes
     b[o + 18] = 4;
     b[L.logicalIndexTypeOffset] = indexes[i].primary ? 1 : 0;
     t.insert(t.end(), b.begin(), b.end());
@@ -184,7 +184,8 @@ Result<std::vector<uint8_t>> buildDefinition(const JetFormat& L, const TableLayo
   t.push_back(0xFF);
   t.push_back(0xFF);
   if (t.size() + (L.isJet4() ? 8 : 0) > L.pageSize)
-    return Status::error(ErrorCode::InvalidArgument, "the definition does not fit one page; use fewer or shorter-named columns");
+    return Status::error(ErrorCode::InvalidArgument,
+                         "the definition does not fit one page; use fewer or shorter-named columns");
   put32(&t[8], static_cast<uint32_t>(t.size()));
   if (L.isJet4()) put16(&t[2], static_cast<uint16_t>(L.pageSize - t.size() - 8));
   return t;
@@ -198,7 +199,8 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec
   const std::string& file = writer.fileName();
 
   // Check the whole request before touching a page.
-  if (layoutSpec.name.empty() || layoutSpec.name.size() > 64) return invalid(file, layoutSpec.name, "a table name has 1 to 64 characters");
+  if (layoutSpec.name.empty() || layoutSpec.name.size() > 64)
+    return invalid(file, layoutSpec.name, "a table name has 1 to 64 characters");
   if (layoutSpec.columns.empty()) return invalid(file, layoutSpec.name, "a table needs at least one column");
   if (layoutSpec.columns.size() > 255) return invalid(file, layoutSpec.name, "a table has at most 255 columns");
   auto existing = writer.tableNames();
@@ -209,19 +211,36 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec
   std::set<std::u16string> seen;
   int autoNumbers = 0;
   for (const auto& c : layoutSpec.columns) {
-    if (c.name.empty() || c.name.size() > 64) return invalid(file, layoutSpec.name, "a column name has 1 to 64 characters");
-    if (!seen.insert(foldAscii(c.name)).second) return invalid(file, layoutSpec.name, "column " + c.name + " appears twice");
-    if (c.autoNumber && c.type != ColumnType::Long) return invalid(file, layoutSpec.name, "only a Long column can be an AutoNumber");
+    if (c.name.empty() || c.name.size() > 64)
+      return invalid(file, layoutSpec.name, "a column name has 1 to 64 characters");
+    if (!seen.insert(foldAscii(c.name)).second)
+      return invalid(file, layoutSpec.name, "column " + c.name + " appears twice");
+    if (c.autoNumber && c.type != ColumnType::Long)
+      return invalid(file, layoutSpec.name, "only a Long column can be an AutoNumber");
     if (c.autoNumber) ++autoNumbers;
-    if (c.type == ColumnType::Text && c.size > 255) return invalid(file, layoutSpec.name, "a Text column holds at most 255 characters");
-    if (c.type == ColumnType::Binary && c.size > 255) return invalid(file, layoutSpec.name, "a Binary column holds at most 255 bytes");
+    if (c.type == ColumnType::Text && c.size > 255)
+      return invalid(file, layoutSpec.name, "a Text column holds at most 255 characters");
+    if (c.type == ColumnType::Binary && c.size > 255)
+      return invalid(file, layoutSpec.name, "a Binary column holds at most 255 bytes");
     if (c.type == ColumnType::Numeric && (!facts.jet4 || c.precision == 0 || c.precision > 28 || c.scale > c.precision))
-      return invalid(file, layoutSpec.name, "column " + c.name + ": Numeric needs Jet 4, a precision of 1 to 28 and a scale no larger than it");
+      return invalid(
+          file, layoutSpec.name,
+          "column " + c.name + ": Numeric needs Jet 4, a precision of 1 to 28 and a scale no larger than it");
     switch (c.type) {
-      case ColumnType::Boolean: case ColumnType::Byte: case ColumnType::Integer: case ColumnType::Long:
-      case ColumnType::Currency: case ColumnType::Single: case ColumnType::Double: case ColumnType::DateTime:
-      case ColumnType::Binary: case ColumnType::Text: case ColumnType::Ole: case ColumnType::Memo:
-      case ColumnType::Guid: case ColumnType::Numeric: break;
+      case ColumnType::Boolean:
+      case ColumnType::Byte:
+      case ColumnType::Integer:
+      case ColumnType::Long:
+      case ColumnType::Currency:
+      case ColumnType::Single:
+      case ColumnType::Double:
+      case ColumnType::DateTime:
+      case ColumnType::Binary:
+      case ColumnType::Text:
+      case ColumnType::Ole:
+      case ColumnType::Memo:
+      case ColumnType::Guid:
+      case ColumnType::Numeric: break;
       default: return invalid(file, layoutSpec.name, "column " + c.name + " has a type the writer cannot create");
     }
   }

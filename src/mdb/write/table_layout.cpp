@@ -1,5 +1,5 @@
-#include "mdb/names.h"
 #include "mdb/write/table_layout.h"
+#include "mdb/names.h"
 
 #include <algorithm>
 #include <set>
@@ -46,7 +46,8 @@ Result<TableLayout> readTableLayout(PageTransaction& pages, uint32_t tdefPage, u
   const JetFormat& L = pages.layout();
   const std::string& file = pages.file().name();
   auto corrupt = [&](const std::string& why) {
-    return Status::error(ErrorCode::Corrupt, file + ": table definition at page " + std::to_string(tdefPage) + ": " + why);
+    return Status::error(ErrorCode::Corrupt,
+                         file + ": table definition at page " + std::to_string(tdefPage) + ": " + why);
   };
   TableLayout t;
   t.tdefPage = tdefPage;

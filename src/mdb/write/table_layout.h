@@ -25,8 +25,8 @@ struct ColumnLayout {
   uint8_t extraFlags = 0;  // Jet 4: 0x01 compressed unicode allowed
   uint16_t sortOrder = 0;
   uint8_t sortVersion = 0;  // Jet 4: 0 General legacy, 1 General
-  uint16_t codePage = 0;  // Jet 3
-  uint8_t precision = 0;  // Jet 4 Numeric
+  uint16_t codePage = 0;    // Jet 3
+  uint8_t precision = 0;    // Jet 4 Numeric
   uint8_t scale = 0;
 
   bool isFixed() const { return flags & 0x01; }

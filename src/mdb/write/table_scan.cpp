@@ -12,15 +12,16 @@ namespace mdb::write {
 
 Result<std::vector<uint8_t>> rowBytes(PageTransaction& pages, RowPointer where) {
   if (where.page == 0 || where.page >= pages.pageCount())
-    return Status::error(ErrorCode::Corrupt, pages.file().name() + ": row pointer to page " + std::to_string(where.page));
+    return Status::error(ErrorCode::Corrupt,
+                         pages.file().name() + ": row pointer to page " + std::to_string(where.page));
   auto bytes = pages.read(where.page);
   if (!bytes) return bytes.status();
   std::vector<uint8_t>& page = const_cast<std::vector<uint8_t>&>(**bytes);  // DataPage is used read-only here
   DataPage dp(page, pages.layout());
   auto ext = dp.extent(where.row);
   if (!ext)
-    return Status::error(ErrorCode::Corrupt, pages.file().name() + ": page " + std::to_string(where.page) + ": " +
-                                                 ext.status().message());
+    return Status::error(ErrorCode::Corrupt,
+                         pages.file().name() + ": page " + std::to_string(where.page) + ": " + ext.status().message());
   return std::vector<uint8_t>(page.begin() + ext->first, page.begin() + ext->second);
 }
 

@@ -19,7 +19,8 @@ Status TransactionView::read(uint64_t offset, std::span<uint8_t> out) {
   // Runs of whole pages past the header page, as the reader's scans ask for them: one read per
   // run of unchanged pages. Single pages go through the transaction's cache.
   if (offset > 0 && offset % pageSize == 0 && out.size() % pageSize == 0 && out.size() > pageSize)
-    return pages_.readPages(static_cast<uint32_t>(offset / pageSize), static_cast<uint32_t>(out.size() / pageSize), out);
+    return pages_.readPages(static_cast<uint32_t>(offset / pageSize), static_cast<uint32_t>(out.size() / pageSize),
+                            out);
   size_t done = 0;
   while (done < out.size()) {
     const uint64_t at = offset + done;

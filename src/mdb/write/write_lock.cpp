@@ -1,13 +1,13 @@
 #include "mdb/write/write_lock.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace mdb::write {
@@ -96,8 +96,9 @@ Result<std::unique_ptr<WriteLock>> WriteLock::tryAcquire(const std::string& mdbP
     if (!lfd) {
       if (lfd.status().kind() == ErrorKind::RefusedUnsafe)
         return refused(ErrorKind::RefusedUnsafe, mdbPath, "its lock file " + candidate + " is not a regular file");
-      return refused(ErrorKind::InUse, mdbPath, "another program may have it open: its lock file " + candidate +
-                                                    " exists and cannot be inspected (" + lfd.status().message() + ")");
+      return refused(ErrorKind::InUse, mdbPath,
+                     "another program may have it open: its lock file " + candidate +
+                         " exists and cannot be inspected (" + lfd.status().message() + ")");
     }
     auto held = someoneHoldsLock(*lfd);
     ::close(*lfd);
@@ -105,7 +106,8 @@ Result<std::unique_ptr<WriteLock>> WriteLock::tryAcquire(const std::string& mdbP
       return refused(ErrorKind::InUse, mdbPath,
                      "cannot inspect the lock file " + candidate + ": " + held.status().message());
     if (*held)
-      return refused(ErrorKind::InUse, mdbPath, "another program has it open (its lock file " + candidate + " is in use)");
+      return refused(ErrorKind::InUse, mdbPath,
+                     "another program has it open (its lock file " + candidate + " is in use)");
   }
 
   auto opened = openRegular(mdbPath, O_RDWR);
