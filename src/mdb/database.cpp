@@ -46,7 +46,9 @@ Result<std::unique_ptr<Database>> Database::open(std::unique_ptr<FileBackend> fi
   auto channel = PageChannel::open(std::move(file));
   if (!channel) return channel.status();
   state->channel = std::move(channel.value());
-  auto header = DatabaseHeader::read(*state->channel);
+  std::vector<uint8_t> page0;
+  MDB_TRY(state->channel->readPage(0, page0));
+  auto header = DatabaseHeader::decode(state->format(), page0, state->channel->fileName());
   if (!header) return header.status();
   state->header = *header;
   if (!state->format().isJet4()) {

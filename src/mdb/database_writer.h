@@ -16,13 +16,13 @@
 #include "mdb/file_backend.h"
 #include "mdb/file_system.h"
 #include "mdb/index/index_maintainer.h"
+#include "mdb/internal/database_header.h"
 #include "mdb/internal/table_definition.h"
 #include "mdb/journal_recovery.h"
 #include "mdb/status.h"
 #include "mdb/table.h"
 #include "mdb/value.h"
 #include "mdb/write/codec_inputs.h"
-#include "mdb/write/header_facts.h"
 #include "mdb/write/long_value.h"
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/page_transaction.h"
@@ -62,7 +62,7 @@ class DatabaseWriter {
   static Result<std::unique_ptr<DatabaseWriter>> overBackend(FileBackend& file);
   ~DatabaseWriter();
 
-  const HeaderFacts& facts() const { return facts_; }
+  const internal::DatabaseHeader& facts() const { return facts_; }
   const std::string& fileName() const { return file_->name(); }
   // What opening did about an interrupted write left behind.
   const RecoveryOutcome& recovery() const { return recovery_; }
@@ -109,7 +109,9 @@ class DatabaseWriter {
   // For the table creator and checks: the engine-level pieces of this transaction.
   PageTransaction& pages() { return *pages_; }
   PageAllocator& allocator() { return *allocator_; }
-  internal::ValueCodec valueCodec() const { return internal::ValueCodec::forDatabase(facts_.jet4, facts_.codePage); }
+  internal::ValueCodec valueCodec() const {
+    return internal::ValueCodec::forDatabase(facts_.isJet4(), facts_.codePage);
+  }
   // Forgets cached catalog knowledge (after a table was created in this transaction).
   void catalogChanged() {
     catalog_.reset();
@@ -167,7 +169,7 @@ class DatabaseWriter {
   };
 
   DatabaseWriter(std::unique_ptr<FileBackend> owned, FileBackend& file, std::unique_ptr<WriteLock> lock,
-                 HeaderFacts facts);
+                 internal::DatabaseHeader facts);
   static Result<std::unique_ptr<DatabaseWriter>> make(std::unique_ptr<FileBackend> owned, FileBackend& file,
                                                       std::unique_ptr<WriteLock> lock);
   Result<const std::vector<TableRef>*> catalog();
@@ -212,7 +214,7 @@ class DatabaseWriter {
   std::unique_ptr<WriteLock> lock_;
   std::unique_ptr<RollbackJournal> journal_;
   RecoveryOutcome recovery_;
-  HeaderFacts facts_;
+  internal::DatabaseHeader facts_;
   std::unique_ptr<PageTransaction> pages_;
   std::unique_ptr<PageAllocator> allocator_;
   std::unique_ptr<LongValueWriter> longValues_;

@@ -180,7 +180,7 @@ std::pair<std::vector<uint8_t>, int> fillUntilNextRowAdds(std::vector<uint8_t> s
   MemoryFileBackend file(std::move(start));
   auto w = DatabaseWriter::overBackend(file);
   EXPECT_TRUE(w.isOk());
-  const size_t pageSize = (*w)->facts().jet4 ? 4096 : 2048;
+  const size_t pageSize = (*w)->facts().isJet4() ? 4096 : 2048;
   for (int i = 0; i < 5000; ++i) {
     std::vector<uint8_t> before = file.bytes();
     auto r = (*w)->insert(table, row(i));

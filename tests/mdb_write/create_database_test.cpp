@@ -32,7 +32,7 @@ TEST_P(NewDatabaseTest, ArabicTableReadsBackInEveryReader) {
   {
     auto w = DatabaseWriter::open(path);
     ASSERT_TRUE(w.isOk()) << w.status().message();
-    EXPECT_EQ((*w)->facts().jet4, f.jet4);
+    EXPECT_EQ((*w)->facts().isJet4(), f.jet4);
     EXPECT_EQ((*w)->facts().codePage, f.codePage);
     TableSpec layoutSpec;
     layoutSpec.name = "em_takhir";

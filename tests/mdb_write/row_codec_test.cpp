@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "mdb/database_writer.h"
+#include "mdb/internal/database_header.h"
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/codec_inputs.h"
-#include "mdb/write/header_facts.h"
 #include "mdb/write/table_scan.h"
 #include "write_test_support.h"
 
@@ -123,12 +123,12 @@ TEST(RowCodec, AccessRowsReEncodeByteForByte) {
   for (const auto& dir : {"V1997", "V2000"}) {
     for (const auto& entry : std::filesystem::directory_iterator(*root + "/" + dir)) {
       MemoryFileBackend file(testing::fileBytes(entry.path().string()), entry.path().filename().string(), false);
-      auto facts = readHeaderFacts(file);
+      auto facts = internal::DatabaseHeader::readForWriting(file);
       ASSERT_TRUE(facts.isOk()) << entry.path();
-      const JetFormat& L = JetFormat::forJet4(facts->jet4);
+      const JetFormat& L = JetFormat::forJet4(facts->isJet4());
       PageTransaction pages(file, L);
       PageAllocator allocator(pages);
-      auto catalog = readCatalog(pages, allocator, ValueCodec::forDatabase(facts->jet4, facts->codePage));
+      auto catalog = readCatalog(pages, allocator, ValueCodec::forDatabase(facts->isJet4(), facts->codePage));
       ASSERT_TRUE(catalog.isOk()) << entry.path() << ": " << catalog.status().message();
       for (const auto& e : *catalog) {
         if (e.type != kObjectTypeTable || e.id <= 0 || e.id >= 0x01000000) continue;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "mdb/internal/database_header.h"
 #include "mdb/write/data_page.h"
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/usage_map.h"
@@ -11,10 +12,13 @@
 namespace mdb::write {
 namespace {
 
-// A file image: page 1 holds the global map (pages 0-3 used, the rest of its window free),
+// A file image: page 0 the header, page 1 holds the global map (pages 0-3 used, the rest of its window free),
 // page 2 holds one empty inline table map. Jet 4 unless told.
 std::vector<uint8_t> smallFile(uint32_t pages, const JetFormat& L = JetFormat::forJet4(true)) {
   std::vector<uint8_t> file(pages * L.pageSize, 0);
+  std::span<uint8_t> page0(file.data(), L.pageSize);
+  internal::DatabaseHeader{.version = L.version, .codePage = 1252, .sortOrder = 1033}.encode(page0);
+  internal::DatabaseHeader::applyMask(L, page0);
   std::vector<uint8_t> p1(L.pageSize), p2(L.pageSize);
   DataPage::initialise(p1, L, 1);
   DataPage::initialise(p2, L, 0);
@@ -35,7 +39,7 @@ std::set<uint32_t> reload(MemoryFileBackend& file, RowPointer where) {
   PageTransaction tx(file, JetFormat::forJet4(true));
   auto m = UsageMap::load(tx, where);
   EXPECT_TRUE(m.isOk()) << m.status().message();
-  return m ? m->pages() : std::set<uint32_t>{};
+  return m ? std::set<uint32_t>(m->pages().begin(), m->pages().end()) : std::set<uint32_t>{};
 }
 
 TEST(UsageMap, InlineWindowMovesToHoldItsPagesThenTurnsIntoAReferenceMap) {

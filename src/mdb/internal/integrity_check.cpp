@@ -91,7 +91,9 @@ class PageAccount {
   }
   void claimMap(const UsageMap& map, const std::string& owner) {
     claimHolder(map.location.page);
-    for (uint32_t p : map.bitmapPages) claim(p, owner + " (usage map bitmap)");
+    // Slots without a bitmap page hold 0; the global map may name pages it never wrote.
+    for (uint32_t p : map.bitmapPages)
+      if (p != 0 && channel_.isValidPage(p)) claim(p, owner + " (usage map bitmap)");
   }
   const std::map<uint32_t, std::string>& owners() const { return owners_; }
 
@@ -122,7 +124,7 @@ Result<CheckReport> checkIntegrity(const std::shared_ptr<DatabaseState>& databas
 
   // The global map (page 1, row 0) marks free pages; pages past the end are marked free too.
   std::set<uint32_t> freePages;
-  auto global = UsageMap::read(channel, RowPointer{kGlobalMapPage, 0}, "global usage map", true);
+  auto global = UsageMap::read(channel, RowPointer{kGlobalMapPage, 0}, "global usage map", UsageMap::PastEnd::Drop);
   if (!global) {
     report.problems.push_back(global.status().message());
   } else {

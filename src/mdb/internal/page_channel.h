@@ -17,7 +17,7 @@ namespace mdb::internal {
 
 class PageChannel {
  public:
-  // Reads the version byte of page 0 to choose the format; refuses versions other than Jet 3/4.
+  // Takes the format page 0 names (DatabaseHeader::identify); refuses versions other than Jet 3/4.
   static Result<std::unique_ptr<PageChannel>> open(std::unique_ptr<FileBackend> file);
 
   const JetFormat& format() const { return *format_; }
@@ -44,9 +44,6 @@ class PageChannel {
 
   // A Corrupt error in the one-line form every engine message takes: file, where, what.
   Status corrupt(const std::string& where, const std::string& what) const;
-
-  // XORs the masked region of page 0 with the fixed key stream (its own inverse).
-  static void applyHeaderMask(const JetFormat& format, std::span<uint8_t> page0);
 
  private:
   PageChannel(std::unique_ptr<FileBackend> file, const JetFormat& format, uint32_t pageCount)

@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "mdb/database_writer.h"
+#include "mdb/internal/database_header.h"
 #include "mdb/internal/text_codec.h"
 #include "mdb/table_creator.h"
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/data_page.h"
-#include "mdb/write/header_facts.h"
 #include "mdb/write/property_blob.h"
 
 namespace mdb::write {
@@ -121,29 +121,22 @@ double nowAsAccessDate() {
 std::vector<uint8_t> headerPage(const JetFormat& L, const NewDatabase& o, double created) {
   std::vector<uint8_t> p(L.pageSize, 0);
   p[1] = 0x01;
-  std::memcpy(&p[4], "Standard Jet DB", 15);
-  p[L.headerVersionOffset] = L.isJet4() ? 1 : 0;
   // Constants every Access-made header carries; the dwords at 0x20 name the system TDEF pages.
   p[0x19] = 1;
   p[0x1C] = 1;
   p[0x1D] = 1;
   for (uint32_t i = 0; i < 4; ++i) put32(&p[0x20 + 4 * i], 2 + i);
-  put16(&p[L.headerCodePageOffset], o.codePage);
+  // General sort order, version 0 ("General - legacy"); no password.
+  internal::DatabaseHeader header{.version = L.version, .codePage = o.codePage, .sortOrder = 1033};
+  if (L.isJet4()) header.creationDate = created;
+  header.encode(p);
   if (L.isJet4()) {
-    // No password: the password area holds only the mask derived from the creation date.
-    uint8_t mask[4];
-    put32(mask, static_cast<uint32_t>(static_cast<int32_t>(created)));
-    for (size_t i = 0; i < L.headerPasswordLength; ++i) p[L.headerPasswordOffset + i] = mask[i % 4];
-    put16(&p[L.headerSortOrderOffset], 1033);  // General sort order, version 0 ("General - legacy")
-    std::memcpy(&p[L.headerCreationDateOffset], &created, 8);
     const uint8_t version[8] = {0x54, 0x06, 0x00, 0x00, '4', '.', '0', 0};
     std::memcpy(&p[0x98], version, 8);
   } else {
     put16(&p[0x38], 1);
-    put16(&p[L.headerSortOrderOffset], 1033);
   }
-  const auto& m = headerMask();
-  for (size_t i = 0; i < L.headerMaskLength; ++i) p[L.headerMaskStart + i] ^= m[i];
+  internal::DatabaseHeader::applyMask(L, p);
   return p;
 }
 

@@ -52,9 +52,9 @@ std::optional<Value> parseLiteralDefault(const std::string& raw, const ColumnLay
 }
 
 DatabaseWriter::DatabaseWriter(std::unique_ptr<FileBackend> owned, FileBackend& file, std::unique_ptr<WriteLock> lock,
-                               HeaderFacts facts)
+                               internal::DatabaseHeader facts)
     : ownedFile_(std::move(owned)), file_(&file), lock_(std::move(lock)), facts_(facts) {
-  pages_ = std::make_unique<PageTransaction>(*file_, JetFormat::forJet4(facts_.jet4));
+  pages_ = std::make_unique<PageTransaction>(*file_, facts_.format());
   allocator_ = std::make_unique<PageAllocator>(*pages_);
   longValues_ = std::make_unique<LongValueWriter>(*pages_, *allocator_);
   indexStore_ = std::make_unique<TransactionIndexStore>(*pages_, *allocator_);
@@ -64,7 +64,7 @@ DatabaseWriter::~DatabaseWriter() = default;
 
 Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::make(std::unique_ptr<FileBackend> owned, FileBackend& file,
                                                              std::unique_ptr<WriteLock> lock) {
-  auto facts = readHeaderFacts(file);
+  auto facts = internal::DatabaseHeader::readForWriting(file);
   if (!facts) return facts.status();
   return std::unique_ptr<DatabaseWriter>(new DatabaseWriter(std::move(owned), file, std::move(lock), *facts));
 }
@@ -138,7 +138,7 @@ Result<DatabaseWriter::TableState*> DatabaseWriter::table(std::string_view name,
   } else {
     auto layout = readTableLayout(*pages_, ref->tdefPage, facts_.codePage);
     if (!layout) return layout.status();
-    auto props = parsePropertyBlob(ref->properties, facts_.jet4, facts_.codePage);
+    auto props = parsePropertyBlob(ref->properties, facts_.isJet4(), facts_.codePage);
     auto st = std::make_unique<TableState>();
     st->name = ref->name;
     st->system = ref->system;
@@ -173,7 +173,7 @@ Status DatabaseWriter::openIndexes(TableState& t) {
   auto channel = internal::PageChannel::open(std::make_unique<TransactionView>(*pages_));
   if (!channel) return channel.status();
   std::shared_ptr<const internal::CodePageText> jet3Text;
-  if (!facts_.jet4) {
+  if (!facts_.isJet4()) {
     auto text = internal::CodePageText::forCodePage(facts_.codePage);
     if (!text) return text.status();
     jet3Text = *text;
@@ -197,7 +197,7 @@ Result<std::vector<WritableColumn>> DatabaseWriter::columns(std::string_view nam
     WritableColumn info;
     info.name = c.name;
     info.type = static_cast<ColumnType>(c.type);
-    info.size = c.type == static_cast<uint8_t>(ColumnType::Text) && facts_.jet4 ? c.length / 2 : c.length;
+    info.size = c.type == static_cast<uint8_t>(ColumnType::Text) && facts_.isJet4() ? c.length / 2 : c.length;
     info.autoNumber = c.isAutoNumber();
     info.required = (*t)->required[i];
     info.defaultValue = (*t)->defaults[i];

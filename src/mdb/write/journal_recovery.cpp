@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "mdb/internal/database_header.h"
 #include "mdb/write/format.h"
 #include "mdb/write/journal_format.h"
 #include "mdb/write/write_lock.h"
@@ -111,13 +112,12 @@ Result<RecoveryOutcome> JournalRecovery::apply(FileSystem& files, const std::str
   // Does it belong to this file?
   // Only the header's version decides the page size: the rest of the file may be cut mid-page
   // by the crash (a new page at the end half written), which the rollback itself repairs.
-  uint8_t start[0x18];
+  uint8_t start[internal::DatabaseHeader::kIdentityBytes];
   if (Status st = database.read(0, start); !st.isOk())
     return refusedFor(dbName, journalPath, "cannot be matched to the file: " + st.message());
-  if (start[0] != 0 || std::string(reinterpret_cast<const char*>(start + 4), 15) != "Standard Jet DB" ||
-      start[0x14] > 1)
-    return refusedFor(dbName, journalPath, "does not match the file (it is not a Jet 3 or Jet 4 database)");
-  const uint32_t pageSize = JetFormat::forJet4(start[0x14] == 1).pageSize;
+  auto format = internal::DatabaseHeader::formatOf(start, dbName);
+  if (!format) return refusedFor(dbName, journalPath, "does not match the file (it is not a Jet 3 or Jet 4 database)");
+  const uint32_t pageSize = (*format)->pageSize;
   if (header.pageSize != pageSize)
     return refusedFor(dbName, journalPath,
                       "does not match the file (page size " + std::to_string(header.pageSize) + ", the file's is " +

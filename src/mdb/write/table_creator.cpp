@@ -195,7 +195,7 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec
   PageTransaction& pages = writer.pages();
   PageAllocator& allocator = writer.allocator();
   const JetFormat& L = pages.layout();
-  const HeaderFacts& facts = writer.facts();
+  const internal::DatabaseHeader& facts = writer.facts();
   const std::string& file = writer.fileName();
 
   // Check the whole request before touching a page.
@@ -222,7 +222,8 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec
       return invalid(file, layoutSpec.name, "a Text column holds at most 255 characters");
     if (c.type == ColumnType::Binary && c.size > 255)
       return invalid(file, layoutSpec.name, "a Binary column holds at most 255 bytes");
-    if (c.type == ColumnType::Numeric && (!facts.jet4 || c.precision == 0 || c.precision > 28 || c.scale > c.precision))
+    if (c.type == ColumnType::Numeric &&
+        (!facts.isJet4() || c.precision == 0 || c.precision > 28 || c.scale > c.precision))
       return invalid(
           file, layoutSpec.name,
           "column " + c.name + ": Numeric needs Jet 4, a precision of 1 to 28 and a scale no larger than it");
@@ -245,7 +246,7 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec
     }
   }
   if (autoNumbers > 1) return invalid(file, layoutSpec.name, "a table has at most one AutoNumber column");
-  if (!facts.jet4) {
+  if (!facts.isJet4()) {
     auto encoded = internal::encodeCodePage(layoutSpec.name, facts.codePage);
     if (!encoded) return invalid(file, layoutSpec.name, "the name: " + encoded.status().message());
   }
@@ -276,10 +277,10 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec
     } else {
       c.varIndex = varIndex++;
       uint16_t size = s.size ? s.size : 255;
-      if (s.type == ColumnType::Text) c.length = facts.jet4 ? static_cast<uint16_t>(2 * size) : size;
+      if (s.type == ColumnType::Text) c.length = facts.isJet4() ? static_cast<uint16_t>(2 * size) : size;
       else if (s.type == ColumnType::Binary) c.length = size;
       else c.length = 0;
-      if (facts.jet4 && (s.type == ColumnType::Text || s.type == ColumnType::Memo)) c.extraFlags = 0x01;
+      if (facts.isJet4() && (s.type == ColumnType::Text || s.type == ColumnType::Memo)) c.extraFlags = 0x01;
     }
     layout.columns.push_back(c);
   }
@@ -326,7 +327,7 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec
 
   // Properties Access enforces but the definition does not hold.
   PropertyBlob blob;
-  blob.jet4 = facts.jet4;
+  blob.jet4 = facts.isJet4();
   blob.codePage = facts.codePage;
   for (const auto& c : layoutSpec.columns) {
     PropertyBlock block;
@@ -337,7 +338,7 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec
       block.properties.emplace_back("Required", p);
     }
     if (c.defaultValue && !isNull(*c.defaultValue)) {
-      Property p = textProperty(defaultExpression(*c.defaultValue), facts.jet4, facts.codePage);
+      Property p = textProperty(defaultExpression(*c.defaultValue), facts.isJet4(), facts.codePage);
       p.type = 12;  // Access stores the expression as a memo
       p.flags = 1;
       block.properties.emplace_back("DefaultValue", p);

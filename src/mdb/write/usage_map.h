@@ -1,12 +1,15 @@
-// A usage map as the writer edits it: a set of page numbers stored in one row of a holder
-// page, either inline (a start page and a bitmap) or by reference (pointers to bitmap pages).
-// Table maps list the pages a structure owns; the global map on page 1 lists FREE pages.
+// Usage maps as a transaction edits them. The map itself (its row, its bitmap pages, their
+// decoding and encoding) is internal::UsageMap; this is what writing adds: loading a map through
+// the transaction, remembering whether it changed, and storing it back, which may allocate
+// bitmap pages. Table maps list the pages a structure owns; the global map on page 1 lists FREE
+// pages.
 #pragma once
 
 #include <cstdint>
 #include <set>
 #include <vector>
 
+#include "mdb/internal/usage_map.h"
 #include "mdb/status.h"
 #include "mdb/write/format.h"
 #include "mdb/write/page_transaction.h"
@@ -17,14 +20,14 @@ class UsageMap {
  public:
   static Result<UsageMap> load(PageTransaction& pages, RowPointer where);
 
-  const std::set<uint32_t>& pages() const { return pages_; }
-  bool contains(uint32_t page) const { return pages_.count(page) != 0; }
-  void add(uint32_t page) { pages_.insert(page), changed_ = true; }
-  void remove(uint32_t page) { changed_ |= pages_.erase(page) != 0; }
-  bool isReference() const { return reference_; }
+  const std::vector<uint32_t>& pages() const { return map_.pages; }  // ascending
+  bool contains(uint32_t page) const { return map_.contains(page); }
+  void add(uint32_t page) { map_.add(page), changed_ = true; }
+  void remove(uint32_t page) { changed_ |= map_.remove(page); }
+  bool isReference() const { return map_.kind == internal::UsageMap::Kind::Reference; }
   // For inline maps: the window of pages the row can describe.
-  uint32_t windowStart() const { return start_; }
-  uint32_t windowSize() const { return bitmapBytes_ * 8; }
+  uint32_t windowStart() const { return map_.inlineStart; }
+  uint32_t windowSize() const { return map_.coveredPages; }
 
   // Writes the map back if it changed: keeps the window when it can, moves it when every page
   // fits another window (start on a multiple of 8), else turns the row into a reference map,
@@ -32,13 +35,7 @@ class UsageMap {
   Status store(PageTransaction& pages, std::vector<uint32_t>* allocatedMapPages = nullptr);
 
  private:
-  RowPointer where_;
-  bool reference_ = false;
-  uint32_t start_ = 0;
-  uint32_t bitmapBytes_ = 0;
-  uint32_t rowLength_ = 0;
-  std::vector<uint32_t> mapPages_;  // reference maps: bitmap page per span (0 = none)
-  std::set<uint32_t> pages_;
+  internal::UsageMap map_;
   bool changed_ = false;
 };
 
@@ -60,9 +57,10 @@ class GlobalUsageMap {
   Status store(PageTransaction& pages);
 
  private:
-  bool reference_ = false;
-  uint32_t start_ = 0;
-  uint32_t bitmapBytes_ = 0;
+  Status storeReference(PageTransaction& pages);
+  Status grow(PageTransaction& pages);
+
+  internal::UsageMap map_;
   std::set<uint32_t> used_;
   std::set<uint32_t> freed_;
 };
