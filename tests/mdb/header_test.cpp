@@ -3,6 +3,7 @@
 
 #include "fixture_files.h"
 #include "mdb/database.h"
+#include "mdb/internal/database_header.h"
 
 namespace {
 
@@ -38,6 +39,59 @@ TEST(DatabaseHeader, RefusalsAreClearAndNameTheFile) {
     EXPECT_EQ(s.code(), c.code) << c.what << ": " << s.message();
     EXPECT_NE(s.message().find("hdr.mdb"), std::string::npos) << s.message();
     EXPECT_NE(s.message().find(c.words), std::string::npos) << c.what << ": " << s.message();
+  }
+}
+
+// Every Access-made sample gives the same facts opened for reading (page 0 unmasked by the page
+// channel) and for writing (unmasked by the header itself). Jet 4 keeps the sort version in the
+// byte 3 after the sort order, inside the masked region: 0 (General, legacy) in every sample.
+TEST(DatabaseHeader, AccessSamplesReadAlikeForReadingAndWriting) {
+  SKIP_WITHOUT_FIXTURES();
+  for (const auto& path : mdbtest::fixtureFiles()) {
+    SCOPED_TRACE(path);
+    auto db = mdb::Database::open(path);
+    ASSERT_TRUE(db) << db.status().message();
+    mdb::MemoryFileBackend file(mdbtest::readBytes(path), path, false);
+    auto header = mdb::internal::DatabaseHeader::readForWriting(file);
+    ASSERT_TRUE(header) << header.status().message();
+    EXPECT_EQ(header->isJet4(), (*db)->isJet4());
+    EXPECT_EQ(header->codePage, (*db)->codePage());
+    EXPECT_EQ(header->sortOrder, (*db)->sortOrder());
+    EXPECT_EQ(header->sortVersion, (*db)->sortVersion());
+    EXPECT_EQ(header->codePage, 1252);
+    EXPECT_EQ(header->sortOrder, 1033);
+    EXPECT_EQ(header->sortVersion, 0);
+  }
+}
+
+// What encode writes, decode gives back, mask and all; a file for writing must also end on a page
+// boundary, since new pages are placed at size / page size.
+TEST(DatabaseHeader, EncodedHeaderReadsBackAndATornFileIsNotWritten) {
+  using mdb::internal::DatabaseHeader;
+  for (auto version : {mdb::JetVersion::Jet3, mdb::JetVersion::Jet4}) {
+    DatabaseHeader written{.version = version, .codePage = 1256, .sortOrder = 1025};
+    if (written.isJet4()) written.sortVersion = 1, written.creationDate = 46000.25;
+    const auto& f = written.format();
+    std::vector<uint8_t> image(2 * f.pageSize, 0);
+    std::span<uint8_t> page0(image.data(), f.pageSize);
+    written.encode(page0);
+    DatabaseHeader::applyMask(f, page0);
+    mdb::MemoryFileBackend file(image, "new.mdb", false);
+    auto read = DatabaseHeader::readForWriting(file);
+    ASSERT_TRUE(read) << read.status().message();
+    EXPECT_EQ(read->version, version);
+    EXPECT_EQ(read->codePage, 1256);
+    EXPECT_EQ(read->sortOrder, 1025);
+    EXPECT_EQ(read->sortVersion, written.sortVersion);
+    EXPECT_EQ(read->creationDate, written.creationDate);
+    EXPECT_FALSE(read->hasPassword);
+
+    image.resize(image.size() + 100);
+    mdb::MemoryFileBackend torn(image, "torn.mdb", false);
+    auto refused = DatabaseHeader::readForWriting(torn);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.status().code(), mdb::ErrorCode::Corrupt);
+    EXPECT_NE(refused.status().message().find("whole number of pages"), std::string::npos);
   }
 }
 

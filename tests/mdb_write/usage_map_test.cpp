@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "mdb/internal/database_header.h"
+#include "mdb/internal/usage_map.h"
 #include "mdb/write/data_page.h"
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/usage_map.h"
@@ -82,6 +83,37 @@ TEST(UsageMap, InlineWindowMovesToHoldItsPagesThenTurnsIntoAReferenceMap) {
   }
   EXPECT_EQ(bitmapPages.size(), 2u);
   EXPECT_EQ(reload(file, where), (std::set<uint32_t>{3, 1000, 40000}));
+}
+
+// A set bit for a page past the end of the file is damage in a structure's map, of no use to a
+// reader in the global map (which marks those pages free), and kept by the writer so that the
+// row goes back exactly as it came.
+TEST(UsageMap, PagesPastTheEndAreRefusedDroppedOrKept) {
+  using Map = internal::UsageMap;
+  const JetFormat& L = JetFormat::forJet4(true);
+  std::vector<uint8_t> image = smallFile(4);  // the global map marks pages 4..511 free
+  std::vector<uint8_t> page1(image.begin() + L.pageSize, image.begin() + 2 * L.pageSize);
+  auto ext = DataPage(page1, L).extent(0);
+  ASSERT_TRUE(ext.isOk());
+  const std::vector<uint8_t> row(page1.begin() + ext->first, page1.begin() + ext->second);
+  auto channel = internal::PageChannel::open(std::make_unique<MemoryFileBackend>(image));
+  ASSERT_TRUE(channel.isOk()) << channel.status().message();
+
+  auto strict = Map::read(**channel, RowPointer{1, 0}, "global", Map::PastEnd::Corrupt);
+  ASSERT_FALSE(strict.isOk());
+  EXPECT_EQ(strict.status().code(), ErrorCode::Corrupt);
+  EXPECT_NE(strict.status().message().find("page 4 past the end"), std::string::npos) << strict.status().message();
+
+  auto dropped = Map::read(**channel, RowPointer{1, 0}, "global", Map::PastEnd::Drop);
+  ASSERT_TRUE(dropped.isOk()) << dropped.status().message();
+  EXPECT_TRUE(dropped->pages.empty());
+
+  auto kept = Map::read(**channel, RowPointer{1, 0}, "global", Map::PastEnd::Keep);
+  ASSERT_TRUE(kept.isOk()) << kept.status().message();
+  ASSERT_EQ(kept->pages.size(), 508u);
+  EXPECT_EQ(kept->pages.front(), 4u);
+  EXPECT_EQ(kept->pages.back(), 511u);
+  EXPECT_EQ(kept->encodeRow(), row);
 }
 
 TEST(UsageMap, GlobalMapGrowsWithTheFileAndMarksNewPagesUsed) {

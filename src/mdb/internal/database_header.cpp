@@ -54,21 +54,17 @@ void DatabaseHeader::applyMask(const JetFormat& format, std::span<uint8_t> page0
     page0[format.headerMaskStart + i] ^= mask[i];
 }
 
-Result<const JetFormat*> DatabaseHeader::formatOf(std::span<const uint8_t> start, const std::string& name) {
-  auto text = [&](size_t at) {
-    return start.size() < at + kSignature.size()
-               ? std::string_view()
-               : std::string_view(reinterpret_cast<const char*>(&start[at]), kSignature.size());
-  };
-  if (start.empty() || start[0] != kPageHeader || text(kSignatureOffset) != kSignature) {
-    if (text(kSignatureOffset) == "Standard ACE DB")
+Result<const JetFormat*> DatabaseHeader::formatOf(std::span<const uint8_t, kIdentityBytes> start,
+                                                  const std::string& name) {
+  const std::string_view text(reinterpret_cast<const char*>(&start[kSignatureOffset]), kSignature.size());
+  if (start[0] != kPageHeader || text != kSignature) {
+    if (text == "Standard ACE DB")
       return Status::error(
           ErrorCode::Unsupported,
           name + ": an Access 2007 or later file (.accdb format); only Jet 3 and Jet 4 files are supported");
     return Status::error(ErrorCode::Corrupt, name + ": not an Access database (no Jet signature on page 0)");
   }
-  const size_t versionAt = JetFormat::jet3().headerVersionOffset;
-  uint8_t versionByte = start.size() > versionAt ? start[versionAt] : 0xFF;
+  uint8_t versionByte = start[JetFormat::jet3().headerVersionOffset];
   const JetFormat* format = JetFormat::forVersionByte(versionByte);
   if (!format)
     return Status::error(ErrorCode::Unsupported, name + ": database format version " + std::to_string(versionByte) +

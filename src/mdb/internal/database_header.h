@@ -1,5 +1,5 @@
 // Page 0: format version, code page, sort order, and the settings that make us refuse a file
-// (encryption, a database password). Most of the page after the version byte is stored XORed with
+// (encryption, a database password). The 128 bytes from 0x18 (126 in Jet 3) are stored XORed with
 // a fixed key stream (the mask); decode and encode work on the unmasked page, and the page channel
 // unmasks page 0 on read and masks it again on write.
 //
@@ -8,11 +8,12 @@
 //   0x04    15    "Standard Jet DB"
 //   0x14    1     version: 0 Jet 3, 1 Jet 4 (Access 2007's 2 and later are refused)
 //   0x18          the masked region begins (JetFormat::headerMaskStart, headerMaskLength bytes)
+//   0x3A    2     Jet 3: sort order LCID
 //   0x3C    2     code page (JetFormat::headerCodePageOffset)
 //   0x3E    4     encryption key: non-zero means the pages are encrypted
 //   0x42    20/40 database password (Jet 4 masks it further with the creation date)
-//   0x3A    2     Jet 3: sort order LCID
-//   0x6E    2+2   Jet 4: sort order LCID, then at +3 the sort version byte
+//   0x6E    2     Jet 4: sort order LCID
+//   0x71    1     Jet 4: sort version (sort order + 3; 0 in every Access 2000/2003 sample)
 //   0x72    8     Jet 4: creation date (an Access date, a double)
 #pragma once
 
@@ -42,7 +43,7 @@ struct DatabaseHeader {
   // The signature and the version byte come before the mask.
   static constexpr size_t kIdentityBytes = 0x18;
   // The format the first kIdentityBytes of page 0 name; an error for anything but Jet 3 or Jet 4.
-  static Result<const JetFormat*> formatOf(std::span<const uint8_t> start, const std::string& fileName);
+  static Result<const JetFormat*> formatOf(std::span<const uint8_t, kIdentityBytes> start, const std::string& fileName);
   // formatOf for a whole file, which must also hold at least one page of that format.
   static Result<const JetFormat*> identify(FileBackend& file);
 
