@@ -269,6 +269,11 @@ Result<std::vector<uint8_t>> RowCodec::encode(const RowShape& shape, std::span<c
 
 namespace {
 
+RowShape rowShapeOf(const JetFormat& format, const TableDefinition& table) {
+  return RowShape{format.isJet4(), static_cast<uint32_t>(format.maxRowSize), table.maxColumns, table.varColumns,
+                  table.fixedAreaSize()};
+}
+
 std::vector<RowColumn> rowColumnsOf(const TableDefinition& table) {
   std::vector<RowColumn> out;
   out.reserve(table.columns.size());

@@ -47,11 +47,6 @@ struct RowShape {
   uint32_t fixedAreaSize = 0;  // bytes of a new row's fixed area
 };
 
-inline RowShape rowShapeOf(const JetFormat& format, const TableDefinition& table) {
-  return RowShape{format.isJet4(), static_cast<uint32_t>(format.maxRowSize), table.maxColumns, table.varColumns,
-                  table.fixedAreaSize()};
-}
-
 // One column's bytes, owned. Booleans: not null, bytes = {0} or {1}.
 struct RawField {
   bool isNull = true;
