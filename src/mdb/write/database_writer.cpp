@@ -7,8 +7,6 @@
 #include <cmath>
 #include <set>
 
-#include "mdb/internal/page_channel.h"
-#include "mdb/internal/text_codec.h"
 #include "mdb/value_equality.h"
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/data_page.h"
