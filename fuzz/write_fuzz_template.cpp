@@ -13,6 +13,7 @@
 #include "mdb/database_writer.h"
 #include "mdb/table_creator.h"
 #include "mdb/write/data_page.h"
+#include "mdb/write/transaction_view.h"
 
 namespace fuzzwrite {
 
@@ -26,14 +27,14 @@ using namespace mdb::write;
 mdb::Status addNameIndex(DatabaseWriter& w, uint32_t tdefPage) {
   PageTransaction& pages = w.pages();
   const JetFormat& L = pages.layout();
-  auto layout = readTableLayout(pages, tdefPage, w.facts().codePage);
+  auto layout = readTableDefinition(pages, w.valueCodec().jet3Text(), tdefPage, kTable);
   if (!layout) return layout.status();
-  auto holder = pages.modify(layout->ownedMap.page, PageRole::UsageMap);
+  auto holder = pages.modify(layout->ownedPages.page, PageRole::UsageMap);
   if (!holder) return holder.status();
   std::vector<uint8_t> emptyMap(5 + L.inlineMapBitmapBytes, 0);
   DataPage dp(**holder, L);
   if (!dp.fits(emptyMap.size())) return mdb::Status::error(mdb::ErrorCode::Unsupported, "no room for the index map");
-  RowPointer map{layout->ownedMap.page, static_cast<uint8_t>(dp.append(emptyMap))};
+  RowPointer map{layout->ownedPages.page, static_cast<uint8_t>(dp.append(emptyMap))};
   auto root = w.allocator().newPage(PageRole::Index, {map});
   if (!root) return root.status();
   auto leaf = pages.modify(*root, PageRole::Index);

@@ -22,14 +22,13 @@
 #include "mdb/status.h"
 #include "mdb/table.h"
 #include "mdb/value.h"
-#include "mdb/write/codec_inputs.h"
+#include "mdb/write/format.h"
 #include "mdb/write/long_value.h"
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/page_transaction.h"
 #include "mdb/write/property_blob.h"
 #include "mdb/write/relationship.h"
 #include "mdb/write/rollback_journal.h"
-#include "mdb/write/table_layout.h"
 #include "mdb/write/table_scan.h"
 #include "mdb/write/transaction_index_store.h"
 #include "mdb/write/write_lock.h"
@@ -149,13 +148,12 @@ class DatabaseWriter {
   };
   struct TableState {
     std::string name;
-    TableLayout layout;
+    TableDefinition definition;
     PropertyBlob properties;
     std::vector<std::optional<Value>> defaults;  // by column index
     std::vector<bool> required;
     bool countersChanged = false;
     // Tables with indexes: the index code keeps their B-trees in step with the rows.
-    std::unique_ptr<internal::TableDefinition> definition;
     std::unique_ptr<index::IndexMaintainer> indexes;
     bool system = false;
     RelationState relationState = RelationState::Unchecked;

@@ -11,7 +11,6 @@
 #include "mdb/status.h"
 #include "mdb/value.h"
 #include "mdb/write/format.h"
-#include "mdb/write/table_layout.h"
 
 namespace mdb::write {
 
@@ -45,7 +44,7 @@ struct IndexSpec {
 
 // The definition stream of a table (first page; continuation is refused), from its layout.
 // Counts, maps and column descriptors come from the layout; indexes are described by specs.
-Result<std::vector<uint8_t>> buildDefinition(const JetFormat& layout, const TableLayout& table,
+Result<std::vector<uint8_t>> buildDefinition(const JetFormat& layout, const TableDefinition& table,
                                              const std::vector<IndexSpec>& indexes, uint16_t codePage);
 
 // Adds the table inside the writer's current transaction; the caller commits.

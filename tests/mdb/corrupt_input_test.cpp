@@ -82,6 +82,20 @@ TEST(CorruptInput, DamageGivesAnErrorNamingFileTableAndPage) {
          img[size_t{tdef} * f.pageSize + f.tdefColumnCountOffset + 1] = 0x7F;
        },
        {"table Table1", "definition"}},
+      {"a column numbered past the null mask",
+       "V2000/testV2000.mdb",
+       [](Image& img, const JetFormat& f, uint32_t tdef) {
+         img[size_t{tdef} * f.pageSize + f.tdefMaxColumnsOffset] = 1;
+         img[size_t{tdef} * f.pageSize + f.tdefMaxColumnsOffset + 1] = 0;
+       },
+       {"table Table1", "number past the column count"}},
+      {"a variable column past the offset table",
+       "V1997/testV1997.mdb",
+       [](Image& img, const JetFormat& f, uint32_t tdef) {
+         img[size_t{tdef} * f.pageSize + f.tdefVarColumnsOffset] = 0;
+         img[size_t{tdef} * f.pageSize + f.tdefVarColumnsOffset + 1] = 0;
+       },
+       {"mem-testV1997.mdb", "table Table1", "variable slot past"}},
       {"unknown usage map type",
        "V2000/testV2000.mdb",
        [](Image& img, const JetFormat& f, uint32_t tdef) {

@@ -7,25 +7,25 @@
 #include "mdb/database_writer.h"
 #include "mdb/internal/database_header.h"
 #include "mdb/write/catalog_rows.h"
-#include "mdb/write/codec_inputs.h"
 #include "mdb/write/table_scan.h"
+#include "mdb/write/transaction_view.h"
 #include "write_test_support.h"
 
 namespace mdb::write {
 namespace {
 
-TableLayout varTextTable(int columns, bool jet4) {
-  TableLayout t;
+TableDefinition varTextTable(int columns, bool jet4) {
+  TableDefinition t;
   t.maxColumns = static_cast<uint16_t>(columns);
   t.varColumns = static_cast<uint16_t>(columns);
   for (int i = 0; i < columns; ++i) {
     ColumnLayout c;
-    c.name = "c" + std::to_string(i);
-    c.type = static_cast<uint8_t>(ColumnType::Binary);
-    c.number = static_cast<uint16_t>(i);
+    c.info.name = "c" + std::to_string(i);
+    c.info.type = ColumnType::Binary;
+    c.info.number = static_cast<uint16_t>(i);
     c.varIndex = static_cast<uint16_t>(i);
     c.flags = 0x02;
-    c.length = 255;
+    c.info.length = 255;
     t.columns.push_back(c);
   }
   (void)jet4;
@@ -34,11 +34,11 @@ TableLayout varTextTable(int columns, bool jet4) {
 
 TEST(RowCodec, Jet3JumpTableMarksTheFirstOffsetPast256) {
   const JetFormat& L = JetFormat::forJet4(false);
-  TableLayout t = varTextTable(3, false);
+  TableDefinition t = varTextTable(3, false);
   RawRow row(3);
   row[0] = RawField{false, std::vector<uint8_t>(300, 0x41)};
   row[1] = RawField{false, std::vector<uint8_t>(10, 0x42)};
-  auto bytes = encodeRow(L, t, row);
+  auto bytes = RowCodec::encode(L, t, row);
   ASSERT_TRUE(bytes.isOk()) << bytes.status().message();
   // count, 310 data bytes, then EOD 311-256, offsets var2 (=EOD), var1 (301-256), var0 (1),
   // one jump entry naming offset index 1, the var count and the null mask (columns 0 and 1).
@@ -59,7 +59,7 @@ class RowCodecRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 TEST_P(RowCodecRoundTrip, DecodesWhatItEncoded) {
   const RoundTrip& c = GetParam();
   const JetFormat& L = JetFormat::forJet4(c.jet4);
-  TableLayout t = varTextTable(static_cast<int>(c.sizes.size()), c.jet4);
+  TableDefinition t = varTextTable(static_cast<int>(c.sizes.size()), c.jet4);
   RawRow row(c.sizes.size());
   for (size_t i = 0; i < c.sizes.size(); ++i) {
     if (c.sizes[i] >= 0) {
@@ -67,12 +67,12 @@ TEST_P(RowCodecRoundTrip, DecodesWhatItEncoded) {
       for (int k = 0; k < c.sizes[i]; ++k) row[i].bytes.push_back(static_cast<uint8_t>(i * 31 + k));
     }
   }
-  auto bytes = encodeRow(L, t, row, c.padTo);
+  auto bytes = RowCodec::encode(L, t, row, c.padTo);
   ASSERT_TRUE(bytes.isOk()) << bytes.status().message();
   if (c.padTo) {
     EXPECT_EQ(bytes->size(), c.padTo);
   }
-  auto back = decodeRow(L, t, *bytes);
+  auto back = RowCodec::decode(L, t, *bytes);
   ASSERT_TRUE(back.isOk()) << back.status().message();
   for (size_t i = 0; i < c.sizes.size(); ++i) {
     EXPECT_EQ((*back)[i].isNull, row[i].isNull) << "column " << i;
@@ -92,14 +92,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, RowCodecRoundTrip,
 
 TEST(RowCodec, RowsWrittenBeforeAColumnWasAddedReadThatColumnAsNull) {
   const JetFormat& L = JetFormat::forJet4(true);
-  TableLayout older = varTextTable(2, true);
+  TableDefinition older = varTextTable(2, true);
   RawRow row(2);
   row[0] = RawField{false, {1, 2, 3}};
   row[1] = RawField{false, {4}};
-  auto bytes = encodeRow(L, older, row);
+  auto bytes = RowCodec::encode(L, older, row);
   ASSERT_TRUE(bytes.isOk());
-  TableLayout newer = varTextTable(3, true);
-  auto back = decodeRow(L, newer, *bytes);
+  TableDefinition newer = varTextTable(3, true);
+  auto back = RowCodec::decode(L, newer, *bytes);
   ASSERT_TRUE(back.isOk());
   EXPECT_EQ((*back)[1].bytes, std::vector<uint8_t>{4});
   EXPECT_TRUE((*back)[2].isNull);
@@ -107,10 +107,10 @@ TEST(RowCodec, RowsWrittenBeforeAColumnWasAddedReadThatColumnAsNull) {
 
 TEST(RowCodec, TooLongRowIsRefused) {
   const JetFormat& L = JetFormat::forJet4(false);
-  TableLayout t = varTextTable(10, false);
+  TableDefinition t = varTextTable(10, false);
   RawRow row(10);
   for (auto& f : row) f = RawField{false, std::vector<uint8_t>(255, 1)};
-  auto bytes = encodeRow(L, t, row);
+  auto bytes = RowCodec::encode(L, t, row);
   ASSERT_FALSE(bytes.isOk());
   EXPECT_EQ(bytes.status().code(), ErrorCode::InvalidArgument);
 }
@@ -132,18 +132,19 @@ TEST(RowCodec, AccessRowsReEncodeByteForByte) {
       ASSERT_TRUE(catalog.isOk()) << entry.path() << ": " << catalog.status().message();
       for (const auto& e : *catalog) {
         if (e.type != kObjectTypeTable || e.id <= 0 || e.id >= 0x01000000) continue;
-        auto t = readTableLayout(pages, static_cast<uint32_t>(e.id), facts->codePage);
+        auto t = readTableDefinition(pages, ValueCodec::forDatabase(facts->jet4, facts->codePage).jet3Text(),
+                                     static_cast<uint32_t>(e.id), e.name);
         ASSERT_TRUE(t.isOk()) << entry.path() << " " << e.name << ": " << t.status().message();
         ++tables;
         Status st = scanTable(pages, allocator, *t, [&](const RowLocation& loc, std::span<const uint8_t> b) {
-          auto raw = decodeRow(L, *t, b);
+          auto raw = RowCodec::decode(L, *t, b);
           EXPECT_TRUE(raw.isOk()) << entry.path() << " " << e.name;
           if (!raw) return false;
           uint32_t count = L.isJet4() ? get16(b.data()) : b[0];
           if (count != t->maxColumns) return true;  // written before a column was added
           // A deleted column's bytes stay in Access's rows; ours leave its slot empty.
           if (t->columns.size() != t->maxColumns) return true;
-          auto again = encodeRow(L, *t, *raw, b.size());
+          auto again = RowCodec::encode(L, *t, *raw, b.size());
           EXPECT_TRUE(again.isOk()) << entry.path() << " " << e.name << ": " << again.status().message();
           if (again) {
             // Access leaves whatever was there in the fixed bytes of a null column; those bytes
@@ -151,9 +152,9 @@ TEST(RowCodec, AccessRowsReEncodeByteForByte) {
             size_t countSize = L.isJet4() ? 2 : 1;
             for (size_t i = 0; i < t->columns.size(); ++i) {
               const ColumnLayout& col = t->columns[i];
-              if (!col.isFixed() || col.isBoolean() || !(*raw)[i].isNull) continue;
+              if (!col.info.fixedLength || col.isBoolean() || !(*raw)[i].isNull) continue;
               size_t at = countSize + col.fixedOffset;
-              for (size_t k = at; k < at + col.length && k < again->size(); ++k) (*again)[k] = b[k];
+              for (size_t k = at; k < at + col.info.length && k < again->size(); ++k) (*again)[k] = b[k];
             }
             EXPECT_EQ(*again, std::vector<uint8_t>(b.begin(), b.end()))
                 << entry.path() << " " << e.name << " page " << loc.body.page << " row " << int(loc.body.row);

@@ -33,8 +33,8 @@ Result<IndexMaintainer> IndexMaintainer::open(const internal::JetFormat& format,
   std::vector<uint8_t> page;
   MDB_TRY(store.readPage(table.firstPage, page));
   for (size_t i = 0; i < m.indexes_.size(); ++i) {
-    // The statistics blocks open the definition's variable part; the counter is their second dword.
-    const size_t at = format.tdefVariablePartStart + i * format.tdefRealIndexStatsSize + 4;
+    // The counter is the second dword of the index's statistics block.
+    const size_t at = table.realIndexes[i].statsOffset + 4;
     if (at + 4 > page.size())
       return Status::error(ErrorCode::Unsupported,
                            m.where_ + ": index statistics continue past the definition's first page");

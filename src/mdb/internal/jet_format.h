@@ -101,6 +101,10 @@ struct JetFormat {
   size_t logicalIndexNumberOffset;
   size_t logicalIndexRealNumberOffset;
   size_t logicalIndexRelatedTableOffset;
+  size_t logicalIndexRelatedRoleOffset;     // 1 referenced side, 2 referencing side, 0 none
+  size_t logicalIndexRelatedIndexOffset;    // the other end's logical index, -1 none
+  size_t logicalIndexCascadeUpdatesOffset;  // 1 cascade; ordinary indexes hold 4
+  size_t logicalIndexCascadeDeletesOffset;  // 1 cascade, 2 set null; ordinary indexes hold 4
   size_t logicalIndexTypeOffset;
 
   // Rows.

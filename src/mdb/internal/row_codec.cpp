@@ -267,4 +267,29 @@ Result<std::vector<uint8_t>> RowCodec::encode(const RowShape& shape, std::span<c
   return out;
 }
 
+namespace {
+
+RowShape rowShapeOf(const JetFormat& format, const TableDefinition& table) {
+  return RowShape{format.isJet4(), static_cast<uint32_t>(format.maxRowSize), table.maxColumns, table.varColumns,
+                  table.fixedAreaSize()};
+}
+
+std::vector<RowColumn> rowColumnsOf(const TableDefinition& table) {
+  std::vector<RowColumn> out;
+  out.reserve(table.columns.size());
+  for (const auto& c : table.columns) out.push_back(rowColumnOf(c));
+  return out;
+}
+
+}  // namespace
+
+Result<RawRow> RowCodec::decode(const JetFormat& format, const TableDefinition& table, std::span<const uint8_t> row) {
+  return decode(rowShapeOf(format, table), rowColumnsOf(table), row);
+}
+
+Result<std::vector<uint8_t>> RowCodec::encode(const JetFormat& format, const TableDefinition& table, const RawRow& row,
+                                              size_t padTo) {
+  return encode(rowShapeOf(format, table), rowColumnsOf(table), row, padTo);
+}
+
 }  // namespace mdb::internal

@@ -82,6 +82,10 @@ class RowCodec {
   // and the offset table, where every reader skips them. Refused when the row would be too long.
   static Result<std::vector<uint8_t>> encode(const RowShape& shape, std::span<const RowColumn> columns,
                                              const RawRow& row, size_t padTo = 0);
+  // The same for the rows of one table, the fields indexed like table.columns.
+  static Result<RawRow> decode(const JetFormat& format, const TableDefinition& table, std::span<const uint8_t> row);
+  static Result<std::vector<uint8_t>> encode(const JetFormat& format, const TableDefinition& table, const RawRow& row,
+                                             size_t padTo = 0);
 
  private:
   bool columnAt(uint16_t number, bool boolean, bool fixedLength, uint16_t fixedOffset, uint16_t length,

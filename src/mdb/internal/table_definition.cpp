@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "mdb/internal/little_endian.h"
+#include "mdb/names.h"
+
 namespace mdb::internal {
 
 namespace {
@@ -54,6 +57,30 @@ const ColumnLayout* TableDefinition::columnByNumber(uint16_t number) const {
   for (const auto& c : columns)
     if (c.info.number == number) return &c;
   return nullptr;
+}
+
+const ColumnLayout* TableDefinition::column(std::string_view name) const {
+  for (const auto& c : columns)
+    if (sameName(c.info.name, name)) return &c;
+  return nullptr;
+}
+
+const LongValueColumnMaps* TableDefinition::mapsFor(uint16_t columnNumber) const {
+  for (const auto& m : longValueMaps)
+    if (m.columnNumber == columnNumber) return &m;
+  return nullptr;
+}
+
+uint32_t TableDefinition::fixedAreaSize() const {
+  uint32_t end = 0;
+  for (const auto& c : columns)
+    if (c.info.fixedLength && !c.isBoolean()) end = std::max<uint32_t>(end, c.fixedOffset + c.info.length);
+  return end;
+}
+
+void TableDefinition::storeCounters(const JetFormat& format, std::span<uint8_t> firstPage) const {
+  put32(firstPage.data() + format.tdefRowCountOffset, rowCount);
+  put32(firstPage.data() + format.tdefAutoNumberOffset, lastAutoNumber);
 }
 
 Result<TableDefinition> TableDefinition::read(const PageChannel& channel, const CodePageText* jet3Text, uint32_t page,
@@ -175,6 +202,7 @@ Result<TableDefinition> TableDefinition::read(const PageChannel& channel, const 
     ri.usageMap = RowPointer::fromStored(b.u32Unchecked(f.realIndexUsageMapOffset));
     ri.rootPage = b.u32Unchecked(f.realIndexRootPageOffset);
     ri.flags = b.u8Unchecked(f.realIndexFlagsOffset);
+    ri.statsOffset = f.tdefVariablePartStart + size_t{i} * f.tdefRealIndexStatsSize;
     t.realIndexes.push_back(std::move(ri));
   }
   for (uint32_t i = 0; i < t.logicalIndexCount; ++i) {
@@ -184,11 +212,10 @@ Result<TableDefinition> TableDefinition::read(const PageChannel& channel, const 
     li.number = b.u32Unchecked(f.logicalIndexNumberOffset);
     li.realIndex = b.u32Unchecked(f.logicalIndexRealNumberOffset);
     li.relatedTablePage = b.u32Unchecked(f.logicalIndexRelatedTableOffset);
-    // Role and related index precede the related table; the cascade bytes follow it (both layouts).
-    li.relatedRole = b.u8Unchecked(f.logicalIndexRelatedTableOffset - 5);
-    li.relatedIndex = static_cast<int32_t>(b.u32Unchecked(f.logicalIndexRelatedTableOffset - 4));
-    li.cascadeUpdates = b.u8Unchecked(f.logicalIndexRelatedTableOffset + 4);
-    li.cascadeDeletes = b.u8Unchecked(f.logicalIndexRelatedTableOffset + 5);
+    li.relatedRole = b.u8Unchecked(f.logicalIndexRelatedRoleOffset);
+    li.relatedIndex = static_cast<int32_t>(b.u32Unchecked(f.logicalIndexRelatedIndexOffset));
+    li.cascadeUpdates = b.u8Unchecked(f.logicalIndexCascadeUpdatesOffset);
+    li.cascadeDeletes = b.u8Unchecked(f.logicalIndexCascadeDeletesOffset);
     li.type = b.u8Unchecked(f.logicalIndexTypeOffset);
     t.logicalIndexes.push_back(std::move(li));
   }
@@ -215,6 +242,14 @@ Result<TableDefinition> TableDefinition::read(const PageChannel& channel, const 
   for (size_t i = 1; i < t.columns.size(); ++i)
     if (t.columns[i].info.number == t.columns[i - 1].info.number)
       return channel.corrupt(here, "two columns share number " + std::to_string(t.columns[i].info.number));
+  // A row has a null-mask bit per column number and an offset slot per variable column; a
+  // definition that puts a column outside them describes rows no one can write.
+  for (const auto& c : t.columns) {
+    if (c.info.number >= t.maxColumns)
+      return channel.corrupt(here, "column " + c.info.name + " has a number past the column count");
+    if (!c.info.fixedLength && !c.isBoolean() && c.varIndex >= t.varColumns)
+      return channel.corrupt(here, "column " + c.info.name + " has a variable slot past the variable column count");
+  }
 
   for (const auto& li : t.logicalIndexes) {
     IndexInfo info;

@@ -1,9 +1,13 @@
 // A table definition (TDEF, page type 0x02, possibly continued over several pages): counts,
-// usage-map pointers, columns, indexes and the long-value column maps.
+// usage-map pointers, columns, indexes and the long-value column maps. The reader and the writer
+// both decode it here; the writer changes only the counters (row count, last AutoNumber) of a
+// definition it did not make, and encodes them here too.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mdb/column.h"
@@ -19,6 +23,11 @@ struct ColumnLayout {
   uint16_t fixedOffset = 0;  // offset in the row's fixed area (fixed columns)
   uint8_t flags = 0;
   uint8_t extraFlags = 0;
+
+  bool isBoolean() const { return info.type == ColumnType::Boolean; }
+  bool isLongValue() const { return info.type == ColumnType::Memo || info.type == ColumnType::Ole; }
+  // The AutoNumber the writer counts on (a GUID AutoNumber is made otherwise).
+  bool isAutoNumber() const { return info.autoNumber && info.type == ColumnType::Long; }
 };
 
 struct RealIndex {
@@ -30,6 +39,7 @@ struct RealIndex {
   RowPointer usageMap;
   uint32_t rootPage = 0;
   uint8_t flags = 0;
+  size_t statsOffset = 0;  // this index's statistics block, in the definition's first page
 };
 
 struct LogicalIndex {
@@ -79,8 +89,14 @@ struct TableDefinition {
   // Reads the whole definition starting at `page`. Jet 3 names are decoded with `jet3Text`.
   static Result<TableDefinition> read(const PageChannel& channel, const CodePageText* jet3Text, uint32_t page,
                                       const std::string& tableName);
+  // Writes the row count and last AutoNumber into the definition's first page.
+  void storeCounters(const JetFormat& format, std::span<uint8_t> firstPage) const;
 
   const ColumnLayout* columnByNumber(uint16_t number) const;
+  const ColumnLayout* column(std::string_view name) const;  // as mdb/names.h matches names
+  const LongValueColumnMaps* mapsFor(uint16_t columnNumber) const;
+  // Bytes of a new row's fixed area: the end of the furthest fixed column.
+  uint32_t fixedAreaSize() const;
 };
 
 }  // namespace mdb::internal

@@ -47,15 +47,24 @@ class ValueCodec {
 
   bool jet4() const { return jet4_; }
   uint16_t codePage() const { return codePage_; }
+  const CodePageText* jet3Text() const { return jet3Text_; }
 
   // Stored bytes of a non-null value; for Memo/OLE the content bytes. Booleans give {0} or {1}.
   Result<std::vector<uint8_t>> encode(const ValueColumn& column, const Value& value) const;
+  Result<std::vector<uint8_t>> encode(const ColumnLayout& column, const Value& value) const {
+    return encode(valueColumnOf(column.info), value);
+  }
 
   // The value of a present column's stored bytes; for Memo/OLE the content bytes the long-value
   // reader collected. A fixed type must have exactly its size, except that a zero-length field
   // of a fixed type kept in the variable area is null, as Access writes NULL in some system
   // tables. A Boolean given as bytes is {0} or {1}. Corrupt names the column.
   Status decode(const ValueColumn& column, ByteView bytes, Value& out) const;
+  Result<Value> decode(const ColumnLayout& column, std::span<const uint8_t> bytes) const {
+    Value v;
+    MDB_TRY(decode(valueColumnOf(column.info), ByteView(bytes.data(), bytes.size()), v));
+    return v;
+  }
   // Appends the UTF-8 of stored text (a Text value or a Memo's content) to out.
   void decodeText(ByteView bytes, std::string& out) const {
     if (jet4_) decodeJet4Text(bytes.span(), out);

@@ -2,12 +2,13 @@
 
 #include "mdb/write/long_value.h"
 #include "mdb/write/table_scan.h"
+#include "mdb/write/transaction_view.h"
 
 namespace mdb::write {
 
 Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAllocator& allocator,
                                               const ValueCodec& values) {
-  auto table = readTableLayout(pages, kCatalogPage, values.codePage());
+  auto table = readTableDefinition(pages, values.jet3Text(), kCatalogPage, "MSysObjects");
   if (!table) return table.status();
   const ColumnLayout* id = table->column("Id");
   const ColumnLayout* parent = table->column("ParentId");
@@ -22,7 +23,7 @@ Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAlloca
   std::vector<CatalogEntry> out;
   Status inner;
   Status st = scanTable(pages, allocator, *table, [&](const RowLocation& loc, std::span<const uint8_t> bytes) {
-    auto row = decodeRow(pages.layout(), *table, bytes);
+    auto row = RowCodec::decode(pages.layout(), *table, bytes);
     if (!row) {
       inner = row.status();
       return false;
@@ -33,7 +34,7 @@ Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAlloca
       if (!c) return 0;
       const RawField& f = (*row)[indexOf(c)];
       if (f.isNull) return 0;
-      auto v = decodeValue(values, *c, f.bytes);
+      auto v = values.decode(*c, f.bytes);
       if (!v) return 0;
       if (auto p = std::get_if<int32_t>(&*v)) return *p;
       if (auto p = std::get_if<int16_t>(&*v)) return *p;
@@ -45,7 +46,7 @@ Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAlloca
     e.flags = static_cast<uint32_t>(num(flags));
     const RawField& n = (*row)[indexOf(name)];
     if (!n.isNull) {
-      auto v = decodeValue(values, *name, n.bytes);
+      auto v = values.decode(*name, n.bytes);
       if (v) e.name = std::get<std::string>(*v);
     }
     if (props && !(*row)[indexOf(props)].isNull) {

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "mdb/status.h"
-#include "mdb/write/codec_inputs.h"
+#include "mdb/write/format.h"
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/page_transaction.h"
-#include "mdb/write/table_layout.h"
 #include "mdb/write/table_scan.h"
 
 namespace mdb::write {

@@ -179,38 +179,38 @@ Status createDatabase(const std::string& path, const NewDatabase& o) {
   };
 
   for (const auto& st : tables) {
-    TableLayout layout;
+    TableDefinition layout;
     layout.tableType = 'S';
     uint16_t fixed = 0, var = 0;
     for (size_t i = 0; i < st.columns.size(); ++i) {
       const SystemColumn& s = st.columns[i];
       ColumnLayout c;
-      c.name = s.name;
-      c.type = static_cast<uint8_t>(s.type);
-      c.number = static_cast<uint16_t>(i);
+      c.info.name = s.name;
+      c.info.type = s.type;
+      c.info.number = static_cast<uint16_t>(i);
       c.flags = s.flags;
-      c.sortOrder = 1033;
-      c.codePage = o.codePage;
+      c.info.sortOrder = 1033;
+      c.info.codePage = o.codePage;
       if (uint16_t size = fixedSize(s.type)) {
-        c.length = size;
+        c.info.length = size;
         c.fixedOffset = fixed;
         if (s.type != ColumnType::Boolean) fixed = static_cast<uint16_t>(fixed + size);
       } else {
         c.varIndex = var++;
-        if (s.type == ColumnType::Text) c.length = o.jet4 ? static_cast<uint16_t>(2 * s.textChars) : s.textChars;
-        else if (s.type == ColumnType::Binary) c.length = s.textChars;
+        if (s.type == ColumnType::Text) c.info.length = o.jet4 ? static_cast<uint16_t>(2 * s.textChars) : s.textChars;
+        else if (s.type == ColumnType::Binary) c.info.length = s.textChars;
       }
       layout.columns.push_back(c);
     }
     layout.maxColumns = static_cast<uint16_t>(st.columns.size());
     layout.varColumns = var;
-    layout.ownedMap = newMapRow({});
-    layout.freeMap = newMapRow({});
+    layout.ownedPages = newMapRow({});
+    layout.freeSpacePages = newMapRow({});
     for (const auto& c : layout.columns)
       if (c.isLongValue()) {
         RowPointer owned = newMapRow({});
         RowPointer free = newMapRow({});
-        layout.longValueMaps.push_back(LongValueMaps{c.number, owned, free});
+        layout.longValueMaps.push_back(LongValueColumnMaps{c.info.number, owned, free});
       }
     std::vector<IndexSpec> indexes;
     for (const auto& si : st.indexes) {

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <set>
 
-#include "mdb/internal/page_channel.h"
-#include "mdb/internal/text_codec.h"
 #include "mdb/value_equality.h"
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/data_page.h"
@@ -45,7 +43,7 @@ std::optional<Value> parseLiteralDefault(const std::string& raw, const ColumnLay
   double d = 0;
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
   if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
-  auto type = static_cast<ColumnType>(column.type);
+  auto type = column.info.type;
   if (type == ColumnType::Text || type == ColumnType::Memo) return Value(s);
   if (d == std::floor(d) && std::fabs(d) < 2147483648.0) return Value(static_cast<int32_t>(d));
   return Value(d);
@@ -136,19 +134,22 @@ Result<DatabaseWriter::TableState*> DatabaseWriter::table(std::string_view name,
   if (auto it = tables_.find(ref->tdefPage); it != tables_.end()) {
     state = it->second.get();
   } else {
-    auto layout = readTableLayout(*pages_, ref->tdefPage, facts_.codePage);
-    if (!layout) return layout.status();
+    auto definition = readTableDefinition(*pages_, valueCodec().jet3Text(), ref->tdefPage, ref->name);
+    // A column type the engine does not know makes the table one the writer leaves alone.
+    if (!definition && definition.status().code() == ErrorCode::Unsupported)
+      return Status::error(ErrorCode::Refused, definition.status().message());
+    if (!definition) return definition.status();
     auto props = parsePropertyBlob(ref->properties, facts_.isJet4(), facts_.codePage);
     auto st = std::make_unique<TableState>();
     st->name = ref->name;
     st->system = ref->system;
-    st->layout = std::move(*layout);
+    st->definition = std::move(*definition);
     if (props) st->properties = std::move(*props);
-    for (const auto& c : st->layout.columns) {
+    for (const auto& c : st->definition.columns) {
       std::optional<Value> def;
-      if (auto text = st->properties.text(c.name, "DefaultValue")) def = parseLiteralDefault(*text, c);
+      if (auto text = st->properties.text(c.info.name, "DefaultValue")) def = parseLiteralDefault(*text, c);
       st->defaults.push_back(def);
-      st->required.push_back(st->properties.flag(c.name, "Required"));
+      st->required.push_back(st->properties.flag(c.info.name, "Required"));
     }
     state = st.get();
     tables_.emplace(ref->tdefPage, std::move(st));
@@ -159,30 +160,18 @@ Result<DatabaseWriter::TableState*> DatabaseWriter::table(std::string_view name,
 
 Status DatabaseWriter::checkWritable(TableState& t) {
   if (t.system) return refuse(t.name, "it is a system table");
-  for (const auto& c : t.layout.columns)
-    if (!knownType(c.type))
-      return refuse(t.name,
-                    "column " + c.name + " has type " + std::to_string(c.type) + ", which the writer does not know");
-  if (t.layout.realIndexes > 0 && !t.indexes) MDB_TRY(openIndexes(t));
+  for (const auto& c : t.definition.columns)
+    if (!knownType(static_cast<uint8_t>(c.info.type)))
+      return refuse(t.name, "column " + c.info.name + " has type " + std::to_string(static_cast<int>(c.info.type)) +
+                                ", which the writer does not know");
+  if (t.definition.realIndexCount > 0 && !t.indexes) MDB_TRY(openIndexes(t));
   if (t.indexes) MDB_TRY(t.indexes->checkWritable());
   return loadRelations(t);
 }
 
 Status DatabaseWriter::openIndexes(TableState& t) {
-  // The index code reads the definition the way the reader does, through this transaction.
-  auto channel = internal::PageChannel::open(std::make_unique<TransactionView>(*pages_));
-  if (!channel) return channel.status();
-  std::shared_ptr<const internal::CodePageText> jet3Text;
-  if (!facts_.isJet4()) {
-    auto text = internal::CodePageText::forCodePage(facts_.codePage);
-    if (!text) return text.status();
-    jet3Text = *text;
-  }
-  auto definition = internal::TableDefinition::read(**channel, jet3Text.get(), t.layout.tdefPage, t.name);
-  if (!definition) return definition.status();
   // A unique index refuses a second row with the same key: the catalog then reports the name taken.
-  t.definition = std::make_unique<internal::TableDefinition>(std::move(*definition));
-  auto maintainer = index::IndexMaintainer::open((*channel)->format(), *t.definition, *indexStore_, file_->name());
+  auto maintainer = index::IndexMaintainer::open(pages_->layout(), t.definition, *indexStore_, file_->name());
   if (!maintainer) return maintainer.status();
   t.indexes = std::make_unique<index::IndexMaintainer>(std::move(*maintainer));
   return Status::ok();
@@ -192,12 +181,12 @@ Result<std::vector<WritableColumn>> DatabaseWriter::columns(std::string_view nam
   auto t = table(name, false);
   if (!t) return t.status();
   std::vector<WritableColumn> out;
-  for (size_t i = 0; i < (*t)->layout.columns.size(); ++i) {
-    const auto& c = (*t)->layout.columns[i];
+  for (size_t i = 0; i < (*t)->definition.columns.size(); ++i) {
+    const auto& c = (*t)->definition.columns[i];
     WritableColumn info;
-    info.name = c.name;
-    info.type = static_cast<ColumnType>(c.type);
-    info.size = c.type == static_cast<uint8_t>(ColumnType::Text) && facts_.isJet4() ? c.length / 2 : c.length;
+    info.name = c.info.name;
+    info.type = c.info.type;
+    info.size = c.info.type == ColumnType::Text && facts_.isJet4() ? c.info.length / 2 : c.info.length;
     info.autoNumber = c.isAutoNumber();
     info.required = (*t)->required[i];
     info.defaultValue = (*t)->defaults[i];
@@ -207,11 +196,11 @@ Result<std::vector<WritableColumn>> DatabaseWriter::columns(std::string_view nam
 }
 
 Result<std::vector<Value>> DatabaseWriter::decodeFull(TableState& t, std::span<const uint8_t> bytes) {
-  auto raw = decodeRow(pages_->layout(), t.layout, bytes);
+  auto raw = RowCodec::decode(pages_->layout(), t.definition, bytes);
   if (!raw) return raw.status();
   std::vector<Value> out;
-  for (size_t i = 0; i < t.layout.columns.size(); ++i) {
-    const auto& c = t.layout.columns[i];
+  for (size_t i = 0; i < t.definition.columns.size(); ++i) {
+    const auto& c = t.definition.columns[i];
     const RawField& f = (*raw)[i];
     if (f.isNull) {
       out.emplace_back();
@@ -220,13 +209,13 @@ Result<std::vector<Value>> DatabaseWriter::decodeFull(TableState& t, std::span<c
     if (c.isLongValue()) {
       auto content = readLongValue(*pages_, f.bytes);
       if (!content)
-        return Status::error(content.status().code(), file_->name() + ": table " + t.name + ": column " + c.name +
+        return Status::error(content.status().code(), file_->name() + ": table " + t.name + ": column " + c.info.name +
                                                           ": " + content.status().message());
-      auto v = decodeValue(valueCodec(), c, *content);
+      auto v = valueCodec().decode(c, *content);
       if (!v) return v.status();
       out.push_back(std::move(*v));
     } else {
-      auto v = decodeValue(valueCodec(), c, f.bytes);
+      auto v = valueCodec().decode(c, f.bytes);
       if (!v) return v.status();
       out.push_back(std::move(*v));
     }
@@ -239,7 +228,7 @@ Result<std::vector<std::vector<Value>>> DatabaseWriter::rows(std::string_view na
   if (!t) return t.status();
   std::vector<std::vector<Value>> out;
   Status inner;
-  Status st = scanTable(*pages_, *allocator_, (*t)->layout, [&](const RowLocation&, std::span<const uint8_t> b) {
+  Status st = scanTable(*pages_, *allocator_, (*t)->definition, [&](const RowLocation&, std::span<const uint8_t> b) {
     auto r = decodeFull(**t, b);
     if (!r) {
       inner = r.status();
@@ -254,19 +243,19 @@ Result<std::vector<std::vector<Value>>> DatabaseWriter::rows(std::string_view na
 }
 
 Result<std::vector<uint8_t>> DatabaseWriter::encodeField(TableState& t, size_t i, const Value& v) {
-  const ColumnLayout& c = t.layout.columns[i];
-  auto bytes = encodeValue(valueCodec(), c, v);
+  const ColumnLayout& c = t.definition.columns[i];
+  auto bytes = valueCodec().encode(c, v);
   if (!bytes)
     return Status::error(bytes.status().code(), file_->name() + ": table " + t.name + ": " + bytes.status().message());
   if (!c.isLongValue()) return bytes;
-  return longValues_->store(t.layout, c, *bytes);
+  return longValues_->store(t.definition, c, *bytes);
 }
 
 Result<RowPointer> DatabaseWriter::placeRow(TableState& t, const std::vector<uint8_t>& row, uint16_t extraFlags) {
   const JetFormat& L = pages_->layout();
-  auto owned = allocator_->map(t.layout.ownedMap);
+  auto owned = allocator_->map(t.definition.ownedPages);
   if (!owned) return owned.status();
-  auto free = allocator_->map(t.layout.freeMap);
+  auto free = allocator_->map(t.definition.freeSpacePages);
   if (!free) return free.status();
   // Highest page first: that is where the table grows, and Access fills it before others.
   std::vector<uint32_t> candidates((*free)->pages().rbegin(), (*free)->pages().rend());
@@ -277,7 +266,7 @@ Result<RowPointer> DatabaseWriter::placeRow(TableState& t, const std::vector<uin
     if (!bytes) return bytes.status();
     std::vector<uint8_t> copy = **bytes;
     DataPage dp(copy, L);
-    if (copy[0] != 0x01 || dp.owner() != t.layout.tdefPage) continue;
+    if (copy[0] != 0x01 || dp.owner() != t.definition.firstPage) continue;
     if (dp.fits(row.size())) {
       chosen = p;
       break;
@@ -287,12 +276,12 @@ Result<RowPointer> DatabaseWriter::placeRow(TableState& t, const std::vector<uin
     break;  // only the newest page with room is considered, keeping rows in append order
   }
   if (chosen == 0) {
-    auto np = allocator_->newPage(PageRole::Data, {t.layout.ownedMap, t.layout.freeMap});
+    auto np = allocator_->newPage(PageRole::Data, {t.definition.ownedPages, t.definition.freeSpacePages});
     if (!np) return np.status();
     chosen = *np;
     auto bytes = pages_->modify(chosen, PageRole::Data);
     if (!bytes) return bytes.status();
-    DataPage::initialise(**bytes, L, t.layout.tdefPage);
+    DataPage::initialise(**bytes, L, t.definition.firstPage);
   }
   auto bytes = pages_->modify(chosen, PageRole::Data);
   if (!bytes) return bytes.status();
@@ -312,16 +301,16 @@ Result<int32_t> DatabaseWriter::insertSystemRow(std::string_view name, const Fie
   auto tr = table(name, false);
   if (!tr) return tr.status();
   // The catalog's indexes (Id; ParentId + Name) are how Access finds a table by name.
-  if ((*tr)->layout.realIndexes > 0 && !(*tr)->indexes) MDB_TRY(openIndexes(**tr));
+  if ((*tr)->definition.realIndexCount > 0 && !(*tr)->indexes) MDB_TRY(openIndexes(**tr));
   if ((*tr)->indexes) MDB_TRY((*tr)->indexes->checkWritable());
   return insertRow(**tr, values);
 }
 
 Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& values) {
-  const auto& cols = t.layout.columns;
+  const auto& cols = t.definition.columns;
   std::vector<std::optional<Value>> given(cols.size());
   for (const auto& [colName, v] : values) {
-    const ColumnLayout* c = t.layout.column(colName);
+    const ColumnLayout* c = t.definition.column(colName);
     if (!c)
       return Status::error(ErrorCode::NotFound, ErrorKind::FieldMissing,
                            file_->name() + ": table " + t.name + " has no column " + colName);
@@ -329,7 +318,7 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
   }
   // Decide every value and check it before anything is placed.
   std::vector<Value> finalValues(cols.size());
-  uint32_t autoNumber = t.layout.lastAutoNumber;
+  uint32_t autoNumber = t.definition.lastAutoNumber;
   int32_t handedOut = 0;
   for (size_t i = 0; i < cols.size(); ++i) {
     const ColumnLayout& c = cols[i];
@@ -338,7 +327,7 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
     else if (c.isAutoNumber()) v = Value(static_cast<int32_t>(autoNumber + 1));
     else if (t.defaults[i]) v = *t.defaults[i];
     if (c.isAutoNumber() && !isNull(v)) {
-      auto bytes = encodeValue(valueCodec(), c, v);
+      auto bytes = valueCodec().encode(c, v);
       if (!bytes)
         return Status::error(bytes.status().code(),
                              file_->name() + ": table " + t.name + ": " + bytes.status().message());
@@ -348,10 +337,10 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
     }
     if (isNull(v) && c.isBoolean()) v = Value(false);
     if (isNull(v) && t.required[i])
-      return Status::error(ErrorCode::InvalidArgument, file_->name() + ": table " + t.name + ": column " + c.name +
+      return Status::error(ErrorCode::InvalidArgument, file_->name() + ": table " + t.name + ": column " + c.info.name +
                                                            " is required and was left empty");
     if (!isNull(v)) {
-      auto check = encodeValue(valueCodec(), c, v);
+      auto check = valueCodec().encode(c, v);
       if (!check)
         return Status::error(check.status().code(),
                              file_->name() + ": table " + t.name + ": " + check.status().message());
@@ -367,7 +356,7 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
     raw[i].isNull = false;
     raw[i].bytes = std::move(*bytes);
   }
-  auto row = encodeRow(pages_->layout(), t.layout, raw);
+  auto row = RowCodec::encode(pages_->layout(), t.definition, raw);
   if (!row)
     return Status::error(row.status().code(), file_->name() + ": table " + t.name + ": " + row.status().message());
   auto where = placeRow(t, *row);
@@ -379,8 +368,8 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
     MDB_TRY(t.indexes->insertRow(*stored, RowId{where->page, where->row}));
   }
   lastPlaced_ = *where;
-  t.layout.rowCount += 1;
-  t.layout.lastAutoNumber = autoNumber;
+  t.definition.rowCount += 1;
+  t.definition.lastAutoNumber = autoNumber;
   t.countersChanged = true;
   return handedOut;
 }
@@ -389,10 +378,10 @@ Result<bool> DatabaseWriter::matches(TableState& t, std::span<const uint8_t> byt
                                      const std::vector<std::pair<size_t, Value>>& where) {
   if (where.empty()) return true;
   // Only the columns the conditions name are decoded: a scan for one id must not read every memo.
-  auto raw = decodeRow(pages_->layout(), t.layout, bytes);
+  auto raw = RowCodec::decode(pages_->layout(), t.definition, bytes);
   if (!raw) return raw.status();
   for (const auto& [i, want] : where) {
-    const ColumnLayout& c = t.layout.columns[i];
+    const ColumnLayout& c = t.definition.columns[i];
     const RawField& f = (*raw)[i];
     // A NULL field equals nothing and a NULL condition is met by nothing (mdb/value_equality.h).
     if (f.isNull || isNull(want)) return false;
@@ -400,9 +389,9 @@ Result<bool> DatabaseWriter::matches(TableState& t, std::span<const uint8_t> byt
     if (c.isLongValue()) {
       auto content = readLongValue(*pages_, f.bytes);
       if (!content) return content.status();
-      have = decodeValue(valueCodec(), c, *content);
+      have = valueCodec().decode(c, *content);
     } else {
-      have = decodeValue(valueCodec(), c, f.bytes);
+      have = valueCodec().decode(c, f.bytes);
     }
     if (!have) return have.status();
     if (!conditionHolds(*have, want)) return false;
@@ -411,7 +400,7 @@ Result<bool> DatabaseWriter::matches(TableState& t, std::span<const uint8_t> byt
 }
 
 namespace {
-Result<std::vector<std::pair<size_t, Value>>> resolve(const std::string& file, const TableLayout& layout,
+Result<std::vector<std::pair<size_t, Value>>> resolve(const std::string& file, const TableDefinition& layout,
                                                       const std::string& table, const std::vector<Condition>& in) {
   std::vector<std::pair<size_t, Value>> out;
   for (const auto& c : in) {
@@ -428,14 +417,14 @@ Result<std::vector<std::pair<size_t, Value>>> resolve(const std::string& file, c
 Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<const uint8_t> old,
                                const std::vector<std::pair<size_t, Value>>& set) {
   const JetFormat& L = pages_->layout();
-  auto raw = decodeRow(L, t.layout, old);
+  auto raw = RowCodec::decode(L, t.definition, old);
   if (!raw) return raw.status();
   for (const auto& [i, v] : set) {
-    const ColumnLayout& c = t.layout.columns[i];
+    const ColumnLayout& c = t.definition.columns[i];
     if (isNull(v)) {
       if (t.required[i])
         return Status::error(ErrorCode::InvalidArgument,
-                             file_->name() + ": table " + t.name + ": column " + c.name + " is required");
+                             file_->name() + ": table " + t.name + ": column " + c.info.name + " is required");
       (*raw)[i] = RawField{c.isBoolean() ? false : true,
                            c.isBoolean() ? std::vector<uint8_t>{0} : std::vector<uint8_t>{}};
       continue;
@@ -445,7 +434,7 @@ Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<
     (*raw)[i] = RawField{false, std::move(*bytes)};
   }
   // Rows written before a column was added are shorter; the new row always has every column.
-  auto fresh = encodeRow(L, t.layout, *raw);
+  auto fresh = RowCodec::encode(L, t.definition, *raw);
   if (!fresh)
     return Status::error(fresh.status().code(), file_->name() + ": table " + t.name + ": " + fresh.status().message());
   if (t.indexes) {
@@ -457,7 +446,7 @@ Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<
     MDB_TRY(t.indexes->updateRow(*before, *after, RowId{loc.header.page, loc.header.row}));
   }
   if (fresh->size() <= old.size()) {
-    auto padded = encodeRow(L, t.layout, *raw, old.size());
+    auto padded = RowCodec::encode(L, t.definition, *raw, old.size());
     if (padded) {
       auto page = pages_->modify(loc.body.page, PageRole::Data);
       if (!page) return page.status();
@@ -491,15 +480,15 @@ Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<
 Result<std::vector<std::pair<size_t, Value>>> DatabaseWriter::checkedSets(TableState& t, const FieldValues& set) {
   std::vector<Condition> setAsConds;
   for (const auto& [n, v] : set) setAsConds.push_back(Condition{n, v});
-  auto sets = resolve(file_->name(), t.layout, t.name, setAsConds);
+  auto sets = resolve(file_->name(), t.definition, t.name, setAsConds);
   if (!sets) return sets.status();
   for (const auto& [i, v] : *sets) {
-    if (t.layout.columns[i].isAutoNumber())
+    if (t.definition.columns[i].isAutoNumber())
       return Status::error(ErrorCode::InvalidArgument, file_->name() + ": table " + t.name + ": column " +
-                                                           t.layout.columns[i].name +
+                                                           t.definition.columns[i].info.name +
                                                            " is an AutoNumber and cannot be changed");
     if (isNull(v)) continue;
-    auto check = encodeValue(valueCodec(), t.layout.columns[i], v);
+    auto check = valueCodec().encode(t.definition.columns[i], v);
     if (!check)
       return Status::error(check.status().code(),
                            file_->name() + ": table " + t.name + ": " + check.status().message());
@@ -512,14 +501,14 @@ Result<size_t> DatabaseWriter::update(std::string_view name, const std::vector<C
   auto tr = table(name, true);
   if (!tr) return tr.status();
   TableState& t = **tr;
-  auto conds = resolve(file_->name(), t.layout, t.name, where);
+  auto conds = resolve(file_->name(), t.definition, t.name, where);
   if (!conds) return conds.status();
   auto sets = checkedSets(t, set);
   if (!sets) return sets.status();
   // Collect first, then change: a rewrite may move rows onto pages the scan has yet to visit.
   std::vector<std::pair<RowLocation, std::vector<uint8_t>>> hits;
   Status inner;
-  Status st = scanTable(*pages_, *allocator_, t.layout, [&](const RowLocation& loc, std::span<const uint8_t> b) {
+  Status st = scanTable(*pages_, *allocator_, t.definition, [&](const RowLocation& loc, std::span<const uint8_t> b) {
     auto m = matches(t, b, *conds);
     if (!m) {
       inner = m.status();
@@ -551,11 +540,11 @@ Result<size_t> DatabaseWriter::remove(std::string_view name, const std::vector<C
   auto tr = table(name, true);
   if (!tr) return tr.status();
   TableState& t = **tr;
-  auto conds = resolve(file_->name(), t.layout, t.name, where);
+  auto conds = resolve(file_->name(), t.definition, t.name, where);
   if (!conds) return conds.status();
   std::vector<RowLocation> hits;
   Status inner;
-  Status st = scanTable(*pages_, *allocator_, t.layout, [&](const RowLocation& loc, std::span<const uint8_t> b) {
+  Status st = scanTable(*pages_, *allocator_, t.definition, [&](const RowLocation& loc, std::span<const uint8_t> b) {
     auto m = matches(t, b, *conds);
     if (!m) {
       inner = m.status();
@@ -573,7 +562,7 @@ Result<size_t> DatabaseWriter::remove(std::string_view name, const std::vector<C
   // The rows named are marked first, so children among them do not count as left behind.
   ChangePlan plan;
   for (const RowLocation& loc : hits) {
-    plan.planned.emplace(std::make_tuple(t.layout.tdefPage, loc.header.page, uint16_t{loc.header.row}),
+    plan.planned.emplace(std::make_tuple(t.definition.firstPage, loc.header.page, uint16_t{loc.header.row}),
                          plan.changes.size());
     plan.changes.push_back(RowChange{&t, RowId{loc.header.page, loc.header.row}, true, {}});
   }
@@ -602,7 +591,7 @@ Status DatabaseWriter::removeAt(TableState& t, const RowLocation& loc) {
     DataPage(**page, pages_->layout()).setFlags(p.row, kRowDeleted | kRowOverflow);
   }
   // The page has no more room than before (deleted bytes are not free), so the maps stay.
-  t.layout.rowCount -= std::min<uint32_t>(t.layout.rowCount, 1);
+  t.definition.rowCount -= std::min<uint32_t>(t.definition.rowCount, 1);
   t.countersChanged = true;
   return Status::ok();
 }
@@ -616,7 +605,7 @@ Result<RowLocation> DatabaseWriter::locate(TableState& t, RowId id) {
   if (!bytes) return bytes.status();
   std::vector<uint8_t> copy = **bytes;
   DataPage header(copy, pages_->layout());
-  if (copy[0] != 0x01 || header.owner() != t.layout.tdefPage || id.slot >= header.rowCount())
+  if (copy[0] != 0x01 || header.owner() != t.definition.firstPage || id.slot >= header.rowCount())
     return Status::error(ErrorCode::NotFound, where + " does not belong to the table");
   const uint16_t entry = header.entry(id.slot);
   if (entry & kRowDeleted) return Status::error(ErrorCode::NotFound, where + " was deleted");
@@ -678,11 +667,14 @@ std::unique_ptr<FileBackend> DatabaseWriter::uncommittedView() { return std::mak
 Status DatabaseWriter::commit() {
   Status st = allocator_->flush();
   for (auto& [page, t] : tables_) {
-    if (st.isOk() && t->countersChanged) st = storeTableCounters(*pages_, t->layout);
-    if (st.isOk() && t->indexes && t->indexes->countersChanged()) {
-      auto first = pages_->modify(t->layout.tdefPage, PageRole::TableDefinition);
-      st = first ? t->indexes->storeCounters(**first) : first.status();
+    if (!st.isOk() || (!t->countersChanged && !(t->indexes && t->indexes->countersChanged()))) continue;
+    auto first = pages_->modify(t->definition.firstPage, PageRole::TableDefinition);
+    if (!first) {
+      st = first.status();
+      continue;
     }
+    if (t->countersChanged) t->definition.storeCounters(pages_->layout(), **first);
+    if (t->indexes && t->indexes->countersChanged()) st = t->indexes->storeCounters(**first);
   }
   if (st.isOk()) st = pages_->commit();
   if (!st.isOk()) {

@@ -62,7 +62,7 @@ Result<const std::vector<Relationship>*> DatabaseWriter::relationships() {
   auto tr = table("MSysRelationships", false);
   if (!tr) return tr.status();
   std::vector<std::string> columns;
-  for (const auto& c : (*tr)->layout.columns) columns.push_back(c.name);
+  for (const auto& c : (*tr)->definition.columns) columns.push_back(c.info.name);
   auto rowsRead = rows("MSysRelationships");
   if (!rowsRead) return rowsRead.status();
   auto grouped = groupRelationshipRows(columns, *rowsRead);
@@ -95,8 +95,8 @@ Status DatabaseWriter::loadRelations(TableState& t) {
     if (!st.isOk()) break;
   }
   // A foreign-key index no enforced relationship explains would be a rule the writer cannot see.
-  if (st.isOk() && t.definition) {
-    for (const auto& logical : t.definition->logicalIndexes) {
+  if (st.isOk()) {
+    for (const auto& logical : t.definition.logicalIndexes) {
       if (logical.type != 2 && logical.relatedTablePage == 0) continue;
       if (std::find(explained.begin(), explained.end(), logical.number) != explained.end()) continue;
       st = refuse(t.name, "index " + logical.name +
@@ -121,30 +121,32 @@ Status DatabaseWriter::bindRelation(TableState& t, const Relationship& r, bool a
   auto other = table(otherName, false);
   if (!other) return no("table " + otherName + " cannot be read: " + other.status().message());
   TableState& o = **other;
-  if (o.layout.realIndexes > 0 && !o.indexes) {
+  if (o.definition.realIndexCount > 0 && !o.indexes) {
     Status st = openIndexes(o);
     if (!st.isOk()) return no("the indexes of " + o.name + " cannot be read: " + st.message());
   }
   TableState& child = asParent ? o : t;
   TableState& parent = asParent ? t : o;
-  if (!child.indexes || !parent.indexes || !child.definition || !parent.definition)
+  if (!child.indexes || !parent.indexes)
     return no("a table of it has no index; Access keeps one at each end of an enforced relationship");
 
   // Columns, aligned; the same type on both sides, so one key encoding serves both.
   std::vector<size_t> childCols, parentCols;
   for (size_t i = 0; i < r.childColumns.size(); ++i) {
-    const ColumnLayout* c = child.layout.column(r.childColumns[i]);
-    const ColumnLayout* p = parent.layout.column(r.parentColumns[i]);
+    const ColumnLayout* c = child.definition.column(r.childColumns[i]);
+    const ColumnLayout* p = parent.definition.column(r.parentColumns[i]);
     if (!c) return no(child.name + " has no column " + r.childColumns[i]);
     if (!p) return no(parent.name + " has no column " + r.parentColumns[i]);
-    if (c->type != p->type || c->isLongValue())
-      return no("columns " + c->name + " and " + p->name +
+    if (c->info.type != p->info.type || c->isLongValue())
+      return no("columns " + c->info.name + " and " + p->info.name +
                 " differ in type or cannot be keys, so their equality is unknown");
-    if (c->type == static_cast<uint8_t>(ColumnType::Text) &&
-        (c->sortOrder != p->sortOrder || c->sortVersion != p->sortVersion || c->codePage != p->codePage))
-      return no("columns " + c->name + " and " + p->name + " sort text differently, so their equality is unknown");
-    childCols.push_back(static_cast<size_t>(c - child.layout.columns.data()));
-    parentCols.push_back(static_cast<size_t>(p - parent.layout.columns.data()));
+    if (c->info.type == ColumnType::Text &&
+        (c->info.sortOrder != p->info.sortOrder || c->info.sortVersion != p->info.sortVersion ||
+         c->info.codePage != p->info.codePage))
+      return no("columns " + c->info.name + " and " + p->info.name +
+                " sort text differently, so their equality is unknown");
+    childCols.push_back(static_cast<size_t>(c - child.definition.columns.data()));
+    parentCols.push_back(static_cast<size_t>(p - parent.definition.columns.data()));
   }
   auto realIndex = [](TableState& s, uint32_t number) -> const index::IndexDescription* {
     for (const auto& d : s.indexes->indexes())
@@ -155,13 +157,13 @@ Status DatabaseWriter::bindRelation(TableState& t, const Relationship& r, bool a
   // the parent's reference to it, which share the cascade bytes with the catalog's flags.
   const internal::LogicalIndex* childEnd = nullptr;
   const internal::LogicalIndex* parentEnd = nullptr;
-  for (const auto& li : child.definition->logicalIndexes) {
-    if (li.type != 2 || li.relatedTablePage != parent.layout.tdefPage || li.relatedRole != 2) continue;
+  for (const auto& li : child.definition.logicalIndexes) {
+    if (li.type != 2 || li.relatedTablePage != parent.definition.firstPage || li.relatedRole != 2) continue;
     const auto* d = realIndex(child, li.realIndex);
     if (d && sameColumnSet(d->columnPositions, childCols)) childEnd = &li;
   }
-  for (const auto& li : parent.definition->logicalIndexes) {
-    if (li.type != 2 || li.relatedTablePage != child.layout.tdefPage || li.relatedRole != 1) continue;
+  for (const auto& li : parent.definition.logicalIndexes) {
+    if (li.type != 2 || li.relatedTablePage != child.definition.firstPage || li.relatedRole != 1) continue;
     const auto* d = realIndex(parent, li.realIndex);
     if (d && sameColumnSet(d->columnPositions, parentCols)) parentEnd = &li;
   }
@@ -203,14 +205,15 @@ std::string DatabaseWriter::keyText(const TableState& t, const std::vector<size_
   std::string out;
   for (size_t i = 0; i < columns.size(); ++i) {
     if (i) out += ", ";
-    out += t.layout.columns[columns[i]].name + " = " + (columns[i] < row.size() ? valueText(row[columns[i]]) : "?");
+    out += t.definition.columns[columns[i]].info.name + " = " +
+           (columns[i] < row.size() ? valueText(row[columns[i]]) : "?");
   }
   return out;
 }
 
 Result<std::vector<RowId>> DatabaseWriter::rowsReferencing(const RelationEnd& end, std::span<const Value> row) {
   // The other table's key, built from this row's values as that table's index builds it.
-  std::vector<Value> shaped(end.other->layout.columns.size());
+  std::vector<Value> shaped(end.other->definition.columns.size());
   for (size_t i = 0; i < end.columns.size(); ++i) {
     const Value& v = end.columns[i] < row.size() ? row[end.columns[i]] : Value();
     if (isNull(v)) return std::vector<RowId>{};  // a NULL matches nothing
@@ -235,12 +238,12 @@ Status DatabaseWriter::checkParents(TableState& t, std::span<const Value> row, c
         break;
       }
       // The value as the column stores it (an int given for a Double column becomes a double).
-      const ColumnLayout& col = t.layout.columns[c];
-      auto bytes = encodeValue(valueCodec(), col, stored[c]);
+      const ColumnLayout& col = t.definition.columns[c];
+      auto bytes = valueCodec().encode(col, stored[c]);
       if (!bytes)
         return Status::error(bytes.status().code(),
                              file_->name() + ": table " + t.name + ": " + bytes.status().message());
-      auto v = decodeValue(valueCodec(), col, *bytes);
+      auto v = valueCodec().decode(col, *bytes);
       if (!v) return v.status();
       stored[c] = std::move(*v);
     }
@@ -266,16 +269,16 @@ Result<std::vector<Value>> DatabaseWriter::valuesOf(TableState& t, RowId row) {
 Result<std::vector<Value>> DatabaseWriter::applySets(TableState& t, std::vector<Value> row,
                                                      const std::vector<std::pair<size_t, Value>>& sets) {
   for (const auto& [i, v] : sets) {
-    const ColumnLayout& c = t.layout.columns[i];
+    const ColumnLayout& c = t.definition.columns[i];
     if (isNull(v) || c.isLongValue()) {
       row[i] = isNull(v) && c.isBoolean() ? Value(false) : v;
       continue;
     }
-    auto bytes = encodeValue(valueCodec(), c, v);
+    auto bytes = valueCodec().encode(c, v);
     if (!bytes)
       return Status::error(bytes.status().code(),
                            file_->name() + ": table " + t.name + ": " + bytes.status().message());
-    auto stored = decodeValue(valueCodec(), c, *bytes);
+    auto stored = valueCodec().decode(c, *bytes);
     if (!stored) return stored.status();
     row[i] = std::move(*stored);
   }
@@ -283,7 +286,7 @@ Result<std::vector<Value>> DatabaseWriter::applySets(TableState& t, std::vector<
 }
 
 Status DatabaseWriter::planRemoval(ChangePlan& plan, TableState& t, RowId row, std::span<const Value> values) {
-  const auto key = rowKey(t.layout.tdefPage, row);
+  const auto key = rowKey(t.definition.firstPage, row);
   if (auto it = plan.planned.find(key); it != plan.planned.end()) {
     if (plan.changes[it->second].remove) return Status::ok();
     return Status::error(ErrorCode::Refused, file_->name() + ": table " + t.name + ": row " + std::to_string(row.page) +
@@ -301,7 +304,7 @@ Status DatabaseWriter::planCascades(ChangePlan& plan, TableState& t, std::span<c
     auto children = rowsReferencing(end, values);
     if (!children) return children.status();
     std::erase_if(*children, [&](RowId c) {
-      auto it = plan.planned.find(rowKey(end.other->layout.tdefPage, c));
+      auto it = plan.planned.find(rowKey(end.other->definition.firstPage, c));
       return it != plan.planned.end() && plan.changes[it->second].remove;
     });
     if (children->empty()) continue;
@@ -332,7 +335,7 @@ Status DatabaseWriter::planCascades(ChangePlan& plan, TableState& t, std::span<c
 Status DatabaseWriter::planRewrite(ChangePlan& plan, TableState& t, RowId row, std::span<const Value> before,
                                    std::span<const Value> after, std::vector<std::pair<size_t, Value>> sets,
                                    const Relationship* drivenBy, int depth) {
-  const auto key = rowKey(t.layout.tdefPage, row);
+  const auto key = rowKey(t.definition.firstPage, row);
   if (auto it = plan.planned.find(key); it != plan.planned.end()) {
     if (plan.changes[it->second].remove) return Status::ok();  // the row goes anyway
     return Status::error(ErrorCode::Refused, file_->name() + ": table " + t.name + ": row " + std::to_string(row.page) +

@@ -7,11 +7,11 @@
 
 namespace mdb::write {
 
-Result<RowPointer> LongValueWriter::writeRow(const TableLayout& table, const ColumnLayout& column,
+Result<RowPointer> LongValueWriter::writeRow(const TableDefinition& table, const ColumnLayout& column,
                                              const std::vector<uint8_t>& row) {
   const JetFormat& L = pages_.layout();
-  uint64_t key = (uint64_t{table.tdefPage} << 16) | column.number;
-  const LongValueMaps* maps = table.mapsFor(column.number);
+  uint64_t key = (uint64_t{table.firstPage} << 16) | column.info.number;
+  const LongValueColumnMaps* maps = table.mapsFor(column.info.number);
   auto it = current_.find(key);
   uint32_t page = 0;
   if (it != current_.end()) {
@@ -59,11 +59,11 @@ Result<RowPointer> LongValueWriter::writeRow(const TableLayout& table, const Col
   return RowPointer{page, static_cast<uint8_t>(row_no)};
 }
 
-Result<std::vector<uint8_t>> LongValueWriter::store(const TableLayout& table, const ColumnLayout& column,
+Result<std::vector<uint8_t>> LongValueWriter::store(const TableDefinition& table, const ColumnLayout& column,
                                                     const std::vector<uint8_t>& content) {
   const JetFormat& L = pages_.layout();
   if (content.size() > kLongValueLengthMask)
-    return Status::error(ErrorCode::InvalidArgument, "value for column " + column.name + " is too long");
+    return Status::error(ErrorCode::InvalidArgument, "value for column " + column.info.name + " is too long");
   std::vector<uint8_t> header(12, 0);
   uint32_t length = static_cast<uint32_t>(content.size());
   if (content.size() <= kLongValueInlineLimit) {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "mdb/status.h"
+#include "mdb/write/format.h"
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/page_transaction.h"
-#include "mdb/write/table_layout.h"
 
 namespace mdb::write {
 
@@ -22,12 +22,13 @@ class LongValueWriter {
  public:
   LongValueWriter(PageTransaction& pages, PageAllocator& allocator) : pages_(pages), allocator_(allocator) {}
   // The bytes to store in the row for this content.
-  Result<std::vector<uint8_t>> store(const TableLayout& table, const ColumnLayout& column,
+  Result<std::vector<uint8_t>> store(const TableDefinition& table, const ColumnLayout& column,
                                      const std::vector<uint8_t>& content);
   void reset() { current_.clear(); }
 
  private:
-  Result<RowPointer> writeRow(const TableLayout& table, const ColumnLayout& column, const std::vector<uint8_t>& row);
+  Result<RowPointer> writeRow(const TableDefinition& table, const ColumnLayout& column,
+                              const std::vector<uint8_t>& row);
   PageTransaction& pages_;
   PageAllocator& allocator_;
   std::map<uint64_t, uint32_t> current_;  // (table, column) -> LVAL page being filled

@@ -61,7 +61,7 @@ std::string defaultExpression(const Value& v) {
   return describeValue(v);
 }
 
-Result<std::vector<uint8_t>> buildDefinition(const JetFormat& L, const TableLayout& table,
+Result<std::vector<uint8_t>> buildDefinition(const JetFormat& L, const TableDefinition& table,
                                              const std::vector<IndexSpec>& indexes, uint16_t codePage) {
   std::vector<uint8_t> t(L.tdefVariablePartStart, 0);
   t[0] = 0x02;
@@ -77,49 +77,49 @@ Result<std::vector<uint8_t>> buildDefinition(const JetFormat& L, const TableLayo
   put16(&t[L.tdefMaxColumnsOffset], table.maxColumns);
   put16(&t[L.tdefVarColumnsOffset], table.varColumns);
   put16(&t[L.tdefColumnCountOffset], static_cast<uint16_t>(table.columns.size()));
-  put32(&t[L.tdefOwnedPagesMapOffset], table.ownedMap.stored());
-  put32(&t[L.tdefFreeSpaceMapOffset], table.freeMap.stored());
+  put32(&t[L.tdefOwnedPagesMapOffset], table.ownedPages.stored());
+  put32(&t[L.tdefFreeSpaceMapOffset], table.freeSpacePages.stored());
   put32(&t[L.tdefLogicalIndexCountOffset], static_cast<uint32_t>(indexes.size()));
   put32(&t[L.tdefRealIndexCountOffset], static_cast<uint32_t>(indexes.size()));
   // Statistics of each real index: no rows yet.
   t.resize(t.size() + indexes.size() * L.tdefRealIndexStatsSize, 0);
   for (const auto& c : table.columns) {
     std::vector<uint8_t> d(L.columnDescriptorSize, 0);
-    d[L.colTypeOffset] = c.type;
-    put16(&d[L.colNumberOffset], c.number);
+    d[L.colTypeOffset] = static_cast<uint8_t>(c.info.type);
+    put16(&d[L.colNumberOffset], c.info.number);
     put16(&d[L.colVarIndexOffset], c.varIndex);
-    put16(&d[L.colNumberAgainOffset], c.number);
+    put16(&d[L.colNumberAgainOffset], c.info.number);
     if (L.isJet4()) {
       put32(&d[1], 1625);
-      if (c.type == static_cast<uint8_t>(ColumnType::Numeric)) {
-        d[L.colPrecisionOffset] = c.precision;
-        d[L.colScaleOffset] = c.scale;
+      if (c.info.type == ColumnType::Numeric) {
+        d[L.colPrecisionOffset] = c.info.precision;
+        d[L.colScaleOffset] = c.info.scale;
       } else {
-        put16(&d[L.colSortOrderOffset], c.sortOrder);
-        d[L.colSortVersionOffset] = c.sortVersion;
+        put16(&d[L.colSortOrderOffset], c.info.sortOrder);
+        d[L.colSortVersionOffset] = c.info.sortVersion;
       }
       d[L.colExtraFlagsOffset] = c.extraFlags;
     } else {
       put16(&d[7], 1);
-      put16(&d[L.colSortOrderOffset], c.sortOrder);
-      put16(&d[L.colCodePageOffset], c.codePage);
+      put16(&d[L.colSortOrderOffset], c.info.sortOrder);
+      put16(&d[L.colCodePageOffset], c.info.codePage);
     }
     d[L.colFlagsOffset] = c.flags;
     put16(&d[L.colFixedOffsetOffset], c.fixedOffset);
-    put16(&d[L.colLengthOffset], c.length);
+    put16(&d[L.colLengthOffset], c.info.length);
     t.insert(t.end(), d.begin(), d.end());
   }
   for (const auto& c : table.columns) {
     std::vector<uint8_t> name;
     if (L.isJet4()) {
-      name = internal::encodeJet4Text(internal::utf8ToUtf16(c.name), false);
+      name = internal::encodeJet4Text(internal::utf8ToUtf16(c.info.name), false);
       uint8_t len[2];
       put16(len, static_cast<uint16_t>(name.size()));
       t.insert(t.end(), len, len + 2);
     } else {
-      auto encoded = internal::encodeCodePage(c.name, codePage);
+      auto encoded = internal::encodeCodePage(c.info.name, codePage);
       if (!encoded)
-        return Status::error(ErrorCode::InvalidArgument, "column " + c.name + ": " + encoded.status().message());
+        return Status::error(ErrorCode::InvalidArgument, "column " + c.info.name + ": " + encoded.status().message());
       name = *encoded;
       t.push_back(static_cast<uint8_t>(name.size()));
     }
@@ -127,11 +127,8 @@ Result<std::vector<uint8_t>> buildDefinition(const JetFormat& L, const TableLayo
   }
   for (const auto& ix : indexes) {
     std::vector<uint8_t> b(L.realIndexBlockSize, 0);
-    size_t o = 0;
-    if (L.isJet4()) {
-      put32(&b[0], 1923);
-      o = 4;
-    }
+    const size_t o = L.realIndexColumnsOffset;
+    if (L.isJet4()) put32(&b[0], 1923);
     for (size_t k = 0; k < 10; ++k) {
       bool used = k < ix.columns.size();
       put16(&b[o + 3 * k], used ? ix.columns[k].first : 0xFFFF);
@@ -145,18 +142,14 @@ Result<std::vector<uint8_t>> buildDefinition(const JetFormat& L, const TableLayo
   }
   for (size_t i = 0; i < indexes.size(); ++i) {
     std::vector<uint8_t> b(L.logicalIndexBlockSize, 0);
-    size_t o = 0;
-    if (L.isJet4()) {
-      put32(&b[0], 1625);
-      o = 4;
-    }
+    if (L.isJet4()) put32(&b[0], 1625);
     put32(&b[L.logicalIndexNumberOffset], static_cast<uint32_t>(i));      // logical number
     put32(&b[L.logicalIndexRealNumberOffset], static_cast<uint32_t>(i));  // backed by the real index of the same number
-    b[o + 8] = 0;
-    put32(&b[o + 9], 0xFFFFFFFF);  // no related index
+    b[L.logicalIndexRelatedRoleOffset] = 0;
+    put32(&b[L.logicalIndexRelatedIndexOffset], 0xFFFFFFFF);  // no related index
     put32(&b[L.logicalIndexRelatedTableOffset], 0);
-    b[o + 17] = 4;  // cascade bytes as Access writes them for plain indexes
-    b[o + 18] = 4;
+    b[L.logicalIndexCascadeUpdatesOffset] = 4;  // as Access writes them for plain indexes
+    b[L.logicalIndexCascadeDeletesOffset] = 4;
     b[L.logicalIndexTypeOffset] = indexes[i].primary ? 1 : 0;
     t.insert(t.end(), b.begin(), b.end());
   }
@@ -176,7 +169,7 @@ Result<std::vector<uint8_t>> buildDefinition(const JetFormat& L, const TableLayo
   }
   for (const auto& m : table.longValueMaps) {
     uint8_t entry[10];
-    put16(entry, m.column);
+    put16(entry, m.columnNumber);
     put32(entry + 2, m.owned.stored());
     put32(entry + 6, m.free.stored());
     t.insert(t.end(), entry, entry + 10);
@@ -186,7 +179,7 @@ Result<std::vector<uint8_t>> buildDefinition(const JetFormat& L, const TableLayo
   if (t.size() + (L.isJet4() ? 8 : 0) > L.pageSize)
     return Status::error(ErrorCode::InvalidArgument,
                          "the definition does not fit one page; use fewer or shorter-named columns");
-  put32(&t[8], static_cast<uint32_t>(t.size()));
+  put32(&t[L.tdefLengthOffset], static_cast<uint32_t>(t.size()));
   if (L.isJet4()) put16(&t[2], static_cast<uint16_t>(L.pageSize - t.size() - 8));
   return t;
 }
@@ -252,34 +245,34 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec
   }
 
   // Column layout: numbers in the given order, fixed columns packed in that order.
-  TableLayout layout;
+  TableDefinition layout;
   uint16_t fixedOffset = 0, varIndex = 0;
   for (size_t i = 0; i < layoutSpec.columns.size(); ++i) {
     const ColumnSpec& s = layoutSpec.columns[i];
     ColumnLayout c;
-    c.name = s.name;
-    c.type = static_cast<uint8_t>(s.type);
-    c.number = static_cast<uint16_t>(i);
-    c.sortOrder = facts.sortOrder ? facts.sortOrder : 1033;
-    c.sortVersion = facts.sortVersion;
-    c.codePage = facts.codePage;
+    c.info.name = s.name;
+    c.info.type = s.type;
+    c.info.number = static_cast<uint16_t>(i);
+    c.info.sortOrder = facts.sortOrder ? facts.sortOrder : 1033;
+    c.info.sortVersion = facts.sortVersion;
+    c.info.codePage = facts.codePage;
     c.flags = 0x02;
     if (isFixedType(s.type)) {
       c.flags |= 0x01;
-      c.length = fixedSize(s.type);
+      c.info.length = fixedSize(s.type);
       c.fixedOffset = fixedOffset;
-      if (s.type != ColumnType::Boolean) fixedOffset = static_cast<uint16_t>(fixedOffset + c.length);
+      if (s.type != ColumnType::Boolean) fixedOffset = static_cast<uint16_t>(fixedOffset + c.info.length);
       if (s.autoNumber) c.flags |= 0x04;
       if (s.type == ColumnType::Numeric) {
-        c.precision = s.precision;
-        c.scale = s.scale;
+        c.info.precision = s.precision;
+        c.info.scale = s.scale;
       }
     } else {
       c.varIndex = varIndex++;
       uint16_t size = s.size ? s.size : 255;
-      if (s.type == ColumnType::Text) c.length = facts.isJet4() ? static_cast<uint16_t>(2 * size) : size;
-      else if (s.type == ColumnType::Binary) c.length = size;
-      else c.length = 0;
+      if (s.type == ColumnType::Text) c.info.length = facts.isJet4() ? static_cast<uint16_t>(2 * size) : size;
+      else if (s.type == ColumnType::Binary) c.info.length = size;
+      else c.info.length = 0;
       if (facts.isJet4() && (s.type == ColumnType::Text || s.type == ColumnType::Memo)) c.extraFlags = 0x01;
     }
     layout.columns.push_back(c);
@@ -306,13 +299,14 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec
       return invalid(file, layoutSpec.name, "too many Memo/OLE columns for one map page");
     for (size_t i = 0; i < maps; ++i) dp.append(emptyMap);
   }
-  layout.ownedMap = RowPointer{*holderPage, 0};
-  layout.freeMap = RowPointer{*holderPage, 1};
+  layout.ownedPages = RowPointer{*holderPage, 0};
+  layout.freeSpacePages = RowPointer{*holderPage, 1};
   uint8_t nextMapRow = 2;
   for (const auto& c : layout.columns)
     if (c.isLongValue()) {
-      layout.longValueMaps.push_back(LongValueMaps{c.number, RowPointer{*holderPage, nextMapRow},
-                                                   RowPointer{*holderPage, static_cast<uint8_t>(nextMapRow + 1)}});
+      layout.longValueMaps.push_back(
+          LongValueColumnMaps{c.info.number, RowPointer{*holderPage, nextMapRow},
+                              RowPointer{*holderPage, static_cast<uint8_t>(nextMapRow + 1)}});
       nextMapRow = static_cast<uint8_t>(nextMapRow + 2);
     }
 

@@ -25,9 +25,9 @@ Result<std::vector<uint8_t>> rowBytes(PageTransaction& pages, RowPointer where) 
   return std::vector<uint8_t>(page.begin() + ext->first, page.begin() + ext->second);
 }
 
-Status scanTable(PageTransaction& pages, PageAllocator& allocator, const TableLayout& table,
+Status scanTable(PageTransaction& pages, PageAllocator& allocator, const TableDefinition& table,
                  const std::function<bool(const RowLocation&, std::span<const uint8_t>)>& visit) {
-  auto owned = allocator.map(table.ownedMap);
+  auto owned = allocator.map(table.ownedPages);
   if (!owned) return owned.status();
   // The map may name pages past the end in a damaged file; those hold none of the table's rows.
   std::vector<uint32_t> list;
@@ -36,7 +36,7 @@ Status scanTable(PageTransaction& pages, PageAllocator& allocator, const TableLa
   // The reader's walk, over the pages as this transaction sees them.
   auto channel = internal::PageChannel::open(std::make_unique<TransactionView>(pages));
   if (!channel) return channel.status();
-  internal::TableWalk walk(**channel, table.tdefPage, "defined on page " + std::to_string(table.tdefPage),
+  internal::TableWalk walk(**channel, table.firstPage, "defined on page " + std::to_string(table.firstPage),
                            std::move(list));
   return walk.forEachRowWithBody([&](RowId slot, RowId body, internal::ByteView row) {
     const RowLocation loc{RowPointer{slot.page, static_cast<uint8_t>(slot.slot)},

@@ -8,9 +8,9 @@
 #include <span>
 
 #include "mdb/status.h"
+#include "mdb/write/format.h"
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/page_transaction.h"
-#include "mdb/write/table_layout.h"
 
 namespace mdb::write {
 
@@ -20,7 +20,7 @@ struct RowLocation {
 };
 
 // Calls visit for each live row until it returns false. The bytes are valid during the call only.
-Status scanTable(PageTransaction& pages, PageAllocator& allocator, const TableLayout& table,
+Status scanTable(PageTransaction& pages, PageAllocator& allocator, const TableDefinition& table,
                  const std::function<bool(const RowLocation&, std::span<const uint8_t>)>& visit);
 
 // The bytes of a row slot on a page (no flag interpretation).

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+
+#include "mdb/internal/page_channel.h"
 
 namespace mdb::write {
 
@@ -50,5 +53,12 @@ Status TransactionView::resize(uint64_t) {
 }
 
 Status TransactionView::flush() { return Status::ok(); }
+
+Result<internal::TableDefinition> readTableDefinition(PageTransaction& pages, const internal::CodePageText* jet3Text,
+                                                      uint32_t page, const std::string& tableName) {
+  auto channel = internal::PageChannel::open(std::make_unique<TransactionView>(pages));
+  if (!channel) return channel.status();
+  return internal::TableDefinition::read(**channel, jet3Text, page, tableName);
+}
 
 }  // namespace mdb::write

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mdb/file_backend.h"
+#include "mdb/internal/table_definition.h"
 #include "mdb/write/page_transaction.h"
 
 namespace mdb::write {
@@ -28,5 +29,10 @@ class TransactionView final : public FileBackend {
   PageTransaction& pages_;
   std::string name_;
 };
+
+// A table's definition as this transaction sees it, decoded by the reader's own code over this
+// view. Jet 3 names are decoded with jet3Text.
+Result<internal::TableDefinition> readTableDefinition(PageTransaction& pages, const internal::CodePageText* jet3Text,
+                                                      uint32_t page, const std::string& tableName);
 
 }  // namespace mdb::write
