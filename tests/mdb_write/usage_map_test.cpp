@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
-#include "mdb/write/data_page.h"
+#include "mdb/internal/data_page.h"
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/usage_map.h"
 
 namespace mdb::write {
+
+using internal::DataPage;
+
 namespace {
 
 // A file image: page 1 holds the global map (pages 0-3 used, the rest of its window free),

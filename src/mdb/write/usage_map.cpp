@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "mdb/write/data_page.h"
+#include "mdb/internal/data_page.h"
 
 namespace mdb::write {
+
+using internal::DataPage;
 
 namespace {
 
