@@ -11,8 +11,8 @@
 
 #include "mdb/database_creator.h"
 #include "mdb/database_writer.h"
+#include "mdb/internal/data_page.h"
 #include "mdb/table_creator.h"
-#include "mdb/write/data_page.h"
 #include "mdb/write/transaction_view.h"
 
 namespace fuzzwrite {
@@ -20,6 +20,7 @@ namespace fuzzwrite {
 namespace {
 
 using namespace mdb::write;
+using mdb::internal::DataPage;
 
 // The engine creates tables without indexes; the index here is added the way the database
 // creator adds the system tables' indexes: an empty leaf as root page, an inline usage map

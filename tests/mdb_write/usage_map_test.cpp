@@ -4,13 +4,16 @@
 
 #include <algorithm>
 
+#include "mdb/internal/data_page.h"
 #include "mdb/internal/database_header.h"
 #include "mdb/internal/usage_map.h"
-#include "mdb/write/data_page.h"
 #include "mdb/write/page_allocator.h"
 #include "mdb/write/usage_map.h"
 
 namespace mdb::write {
+
+using internal::DataPage;
+
 namespace {
 
 // A file image: page 0 the header, page 1 holds the global map (pages 0-3 used, the rest of its window free),

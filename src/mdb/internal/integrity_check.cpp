@@ -226,9 +226,9 @@ Result<CheckReport> checkIntegrity(const std::shared_ptr<DatabaseState>& databas
           const auto& pages = decoder.longValues().lastPages();
           reachedLongValuePages.insert(pages.begin(), pages.end());
           switch (decoder.longValues().lastForm()) {
-            case LongValueReader::Form::Inline: ++report.longValuesInline; break;
-            case LongValueReader::Form::SingleRow: ++report.longValuesSingleRow; break;
-            case LongValueReader::Form::Chain: ++report.longValuesChained; break;
+            case LongValue::Form::Inline: ++report.longValuesInline; break;
+            case LongValue::Form::SingleRow: ++report.longValuesSingleRow; break;
+            case LongValue::Form::Chain: ++report.longValuesChained; break;
           }
         }
       }

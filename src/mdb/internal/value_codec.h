@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mdb/internal/byte_view.h"
-#include "mdb/internal/long_value_reader.h"
+#include "mdb/internal/long_value.h"
 #include "mdb/internal/row_codec.h"
 #include "mdb/internal/text_codec.h"
 #include "mdb/status.h"
@@ -97,14 +97,14 @@ class ValueDecoder {
   }
 
   void setWhere(std::string where);
-  LongValueReader& longValues() { return longValues_; }
+  LongValue& longValues() { return longValues_; }
   const ValueCodec& codec() const { return codec_; }
 
  private:
   const DatabaseState& database_;
   ValueCodec codec_;
   std::string where_;
-  LongValueReader longValues_;
+  LongValue longValues_;
   std::vector<uint8_t> scratch_;
 };
 

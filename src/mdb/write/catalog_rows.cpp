@@ -1,6 +1,6 @@
 #include "mdb/write/catalog_rows.h"
 
-#include "mdb/write/long_value.h"
+#include "mdb/internal/long_value.h"
 #include "mdb/write/table_scan.h"
 #include "mdb/write/transaction_view.h"
 
@@ -20,6 +20,10 @@ Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAlloca
     return Status::error(ErrorCode::Corrupt,
                          pages.file().name() + ": the catalog lacks its Id/ParentId/Name/Type columns");
   auto indexOf = [&](const ColumnLayout* c) { return static_cast<size_t>(c - table->columns.data()); };
+  // Properties are long values, read as this transaction sees them.
+  auto channel = internal::PageChannel::open(std::make_unique<TransactionView>(pages));
+  if (!channel) return channel.status();
+  internal::LongValue properties(**channel, "the catalog's properties");
   std::vector<CatalogEntry> out;
   Status inner;
   Status st = scanTable(pages, allocator, *table, [&](const RowLocation& loc, std::span<const uint8_t> bytes) {
@@ -50,12 +54,8 @@ Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAlloca
       if (v) e.name = std::get<std::string>(*v);
     }
     if (props && !(*row)[indexOf(props)].isNull) {
-      auto content = readLongValue(pages, (*row)[indexOf(props)].bytes);
-      if (!content) {
-        inner = content.status();
-        return false;
-      }
-      e.properties = std::move(*content);
+      inner = properties.read(internal::ByteView((*row)[indexOf(props)].bytes), e.properties);
+      if (!inner) return false;
     }
     out.push_back(std::move(e));
     return true;

@@ -10,14 +10,16 @@
 #include <cstring>
 
 #include "mdb/database_writer.h"
+#include "mdb/internal/data_page.h"
 #include "mdb/internal/database_header.h"
 #include "mdb/internal/text_codec.h"
 #include "mdb/table_creator.h"
 #include "mdb/write/catalog_rows.h"
-#include "mdb/write/data_page.h"
 #include "mdb/write/property_blob.h"
 
 namespace mdb::write {
+
+using internal::DataPage;
 
 namespace {
 

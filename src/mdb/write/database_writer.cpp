@@ -7,17 +7,30 @@
 #include <cmath>
 #include <set>
 
+#include "mdb/internal/data_page.h"
+#include "mdb/internal/long_value.h"
+#include "mdb/internal/page_channel.h"
+#include "mdb/internal/text_codec.h"
 #include "mdb/value_equality.h"
 #include "mdb/write/catalog_rows.h"
-#include "mdb/write/data_page.h"
 #include "mdb/write/journal_format.h"
 #include "mdb/write/transaction_view.h"
 
 namespace mdb::write {
 
+using internal::DataPage;
+
 namespace {
 
 bool knownType(uint8_t t) { return (t >= 0x01 && t <= 0x0C) || t == 0x0F || t == 0x10; }
+
+// A Memo or OLE value as this transaction sees it (its own new LVAL rows included).
+Status longValueContent(PageTransaction& pages, std::string where, const std::vector<uint8_t>& field,
+                        std::vector<uint8_t>& out) {
+  auto channel = internal::PageChannel::open(std::make_unique<TransactionView>(pages));
+  if (!channel) return channel.status();
+  return internal::LongValue(**channel, std::move(where)).read(internal::ByteView(field), out);
+}
 
 }  // namespace
 
@@ -207,11 +220,9 @@ Result<std::vector<Value>> DatabaseWriter::decodeFull(TableState& t, std::span<c
       continue;
     }
     if (c.isLongValue()) {
-      auto content = readLongValue(*pages_, f.bytes);
-      if (!content)
-        return Status::error(content.status().code(), file_->name() + ": table " + t.name + ": column " + c.info.name +
-                                                          ": " + content.status().message());
-      auto v = valueCodec().decode(c, *content);
+      std::vector<uint8_t> content;
+      MDB_TRY(longValueContent(*pages_, "table " + t.name + ", column " + c.info.name, f.bytes, content));
+      auto v = valueCodec().decode(c, content);
       if (!v) return v.status();
       out.push_back(std::move(*v));
     } else {
@@ -387,9 +398,9 @@ Result<bool> DatabaseWriter::matches(TableState& t, std::span<const uint8_t> byt
     if (f.isNull || isNull(want)) return false;
     Result<Value> have = Value();
     if (c.isLongValue()) {
-      auto content = readLongValue(*pages_, f.bytes);
-      if (!content) return content.status();
-      have = valueCodec().decode(c, *content);
+      std::vector<uint8_t> content;
+      MDB_TRY(longValueContent(*pages_, "table " + t.name + ", column " + c.info.name, f.bytes, content));
+      have = valueCodec().decode(c, content);
     } else {
       have = valueCodec().decode(c, f.bytes);
     }
@@ -464,7 +475,7 @@ Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<
   if (header->size() < 4)
     return Status::error(ErrorCode::Refused,
                          file_->name() + ": table " + t.name + ": the row's slot is too small to move it");
-  auto target = placeRow(t, *fresh, kRowDeleted);
+  auto target = placeRow(t, *fresh, internal::kRowDeletedFlag);
   if (!target) return target.status();
   auto page = pages_->modify(loc.header.page, PageRole::Data);
   if (!page) return page.status();
@@ -473,7 +484,7 @@ Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<
   if (!ext) return ext.status();
   std::fill((*page)->begin() + ext->first, (*page)->begin() + ext->second, 0);
   put32((*page)->data() + ext->first, target->stored());
-  dp.setFlags(loc.header.row, kRowOverflow);
+  dp.setFlags(loc.header.row, internal::kRowOverflowFlag);
   return Status::ok();
 }
 
@@ -588,7 +599,7 @@ Status DatabaseWriter::removeAt(TableState& t, const RowLocation& loc) {
   for (RowPointer p : {loc.header, loc.body}) {
     auto page = pages_->modify(p.page, PageRole::Data);
     if (!page) return page.status();
-    DataPage(**page, pages_->layout()).setFlags(p.row, kRowDeleted | kRowOverflow);
+    DataPage(**page, pages_->layout()).setFlags(p.row, internal::kRowDeletedFlag | internal::kRowOverflowFlag);
   }
   // The page has no more room than before (deleted bytes are not free), so the maps stay.
   t.definition.rowCount -= std::min<uint32_t>(t.definition.rowCount, 1);
@@ -608,11 +619,11 @@ Result<RowLocation> DatabaseWriter::locate(TableState& t, RowId id) {
   if (copy[0] != 0x01 || header.owner() != t.definition.firstPage || id.slot >= header.rowCount())
     return Status::error(ErrorCode::NotFound, where + " does not belong to the table");
   const uint16_t entry = header.entry(id.slot);
-  if (entry & kRowDeleted) return Status::error(ErrorCode::NotFound, where + " was deleted");
+  if (entry & internal::kRowDeletedFlag) return Status::error(ErrorCode::NotFound, where + " was deleted");
   RowLocation loc;
   loc.header = RowPointer{id.page, static_cast<uint8_t>(id.slot)};
   loc.body = loc.header;
-  if (entry & kRowOverflow) {
+  if (entry & internal::kRowOverflowFlag) {
     auto ext = header.extent(id.slot);
     if (!ext) return ext.status();
     if (ext->second - ext->first < 4) return Status::error(ErrorCode::Corrupt, where + ": overflow pointer cut short");

@@ -1,9 +1,10 @@
-// Memo and OLE values: the 12-byte header kept in the row, and the content either inline after
-// it, in one row on a long-value (LVAL) page, or chained over several such rows. LVAL pages are
-// listed in the column's own usage maps, named at the end of the table definition.
+// Where Memo and OLE values go when written: the LVAL pages a column fills, allocated and listed
+// in the column's own usage maps (named at the end of the table definition). The bytes of the
+// field and of the LVAL rows are internal::LongValue's.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "mdb/status.h"
@@ -13,9 +14,6 @@
 
 namespace mdb::write {
 
-constexpr uint32_t kLongValueInline = 0x80000000;
-constexpr uint32_t kLongValueSingleRow = 0x40000000;
-constexpr uint32_t kLongValueLengthMask = 0x3FFFFFFF;
 constexpr size_t kLongValueInlineLimit = 64;  // Jackcess keeps to this, and Access reads it
 
 class LongValueWriter {
@@ -27,14 +25,10 @@ class LongValueWriter {
   void reset() { current_.clear(); }
 
  private:
-  Result<RowPointer> writeRow(const TableDefinition& table, const ColumnLayout& column,
-                              const std::vector<uint8_t>& row);
+  Result<RowPointer> writeRow(const TableDefinition& table, const ColumnLayout& column, std::span<const uint8_t> row);
   PageTransaction& pages_;
   PageAllocator& allocator_;
   std::map<uint64_t, uint32_t> current_;  // (table, column) -> LVAL page being filled
 };
-
-// Collects the content a row's long-value header describes; guards against loops.
-Result<std::vector<uint8_t>> readLongValue(PageTransaction& pages, const std::vector<uint8_t>& header);
 
 }  // namespace mdb::write

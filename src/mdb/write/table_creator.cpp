@@ -6,12 +6,14 @@
 
 #include "mdb/column_sizes.h"
 #include "mdb/database_writer.h"
+#include "mdb/internal/data_page.h"
 #include "mdb/internal/text_codec.h"
 #include "mdb/write/catalog_rows.h"
-#include "mdb/write/data_page.h"
 #include "mdb/write/property_blob.h"
 
 namespace mdb::write {
+
+using internal::DataPage;
 
 namespace {
 

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "mdb/internal/data_page.h"
 #include "mdb/internal/table_walk.h"
-#include "mdb/write/data_page.h"
 #include "mdb/write/transaction_view.h"
 
 namespace mdb::write {
+
+using internal::DataPage;
 
 Result<std::vector<uint8_t>> rowBytes(PageTransaction& pages, RowPointer where) {
   if (where.page == 0 || where.page >= pages.pageCount())

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "mdb/write/data_page.h"
+#include "mdb/internal/data_page.h"
 #include "mdb/write/transaction_view.h"
 
 namespace mdb::write {
+
+using internal::DataPage;
 
 namespace {
 

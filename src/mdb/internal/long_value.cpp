@@ -1,5 +1,6 @@
-#include "mdb/internal/long_value_reader.h"
+#include "mdb/internal/long_value.h"
 
+#include <algorithm>
 #include <set>
 
 #include "mdb/internal/data_page.h"
@@ -9,11 +10,47 @@ namespace mdb::internal {
 namespace {
 constexpr uint32_t kInline = 0x80000000u;
 constexpr uint32_t kSingleRow = 0x40000000u;
-constexpr uint32_t kLengthMask = 0x3FFFFFFFu;
-constexpr size_t kHeaderSize = 12;
+constexpr uint32_t kLengthMask = LongValue::kMaxLength;
+constexpr size_t kHeaderSize = LongValue::kFieldSize;
+constexpr size_t kChainPointerSize = 4;
+
+std::vector<uint8_t> field(uint32_t flagsAndLength, RowPointer first) {
+  std::vector<uint8_t> out(kHeaderSize, 0);
+  put32(out.data(), flagsAndLength);
+  put32(out.data() + 4, first.stored());
+  return out;
+}
 }  // namespace
 
-Status LongValueReader::readRow(RowPointer at, ByteView& out) {
+Result<std::vector<uint8_t>> LongValue::encode(const JetFormat& format, std::span<const uint8_t> content,
+                                               size_t inlineLimit, const PlaceRow& place) {
+  const uint32_t length = static_cast<uint32_t>(content.size());
+  if (content.size() <= inlineLimit) {
+    std::vector<uint8_t> out = field(length | kInline, RowPointer{});
+    out.insert(out.end(), content.begin(), content.end());
+    return out;
+  }
+  if (content.size() <= format.maxLongValueRowSize) {
+    auto at = place(content);
+    if (!at) return at.status();
+    return field(length | kSingleRow, *at);
+  }
+  const size_t chunk = format.maxLongValueRowSize - kChainPointerSize;
+  RowPointer next{};  // the last row names no next row
+  std::vector<uint8_t> row;
+  for (size_t i = (content.size() + chunk - 1) / chunk; i-- > 0;) {
+    auto part = content.subspan(i * chunk, std::min(chunk, content.size() - i * chunk));
+    row.assign(kChainPointerSize, 0);
+    put32(row.data(), next.stored());
+    row.insert(row.end(), part.begin(), part.end());
+    auto at = place(row);
+    if (!at) return at.status();
+    next = *at;
+  }
+  return field(length, next);
+}
+
+Status LongValue::readRow(RowPointer at, ByteView& out) {
   std::string here = where_ + ", long value at page " + std::to_string(at.page) + " row " + std::to_string(at.row);
   if (at.page == 0 || !channel_.isValidPage(at.page)) return channel_.corrupt(here, "page number not in the file");
   if (!cached_ || cachedPage_ != at.page) {
@@ -34,7 +71,7 @@ Status LongValueReader::readRow(RowPointer at, ByteView& out) {
   return Status::ok();
 }
 
-Status LongValueReader::read(ByteView field, std::vector<uint8_t>& out) {
+Status LongValue::read(ByteView field, std::vector<uint8_t>& out) {
   out.clear();
   rowsFollowed_ = 0;
   lastPages_.clear();
@@ -69,10 +106,11 @@ Status LongValueReader::read(ByteView field, std::vector<uint8_t>& out) {
                               "long value chain forms a cycle");
     ByteView row;
     MDB_TRY(readRow(at, row));
-    if (row.size() < 4) return channel_.corrupt(where_, "long value chain row shorter than its pointer");
+    if (row.size() < kChainPointerSize)
+      return channel_.corrupt(where_, "long value chain row shorter than its pointer");
     RowPointer next = RowPointer::fromStored(row.u32Unchecked(0));
-    size_t chunk = std::min(row.size() - 4, length - out.size());
-    out.insert(out.end(), row.data() + 4, row.data() + 4 + chunk);
+    size_t chunk = std::min(row.size() - kChainPointerSize, length - out.size());
+    out.insert(out.end(), row.data() + kChainPointerSize, row.data() + kChainPointerSize + chunk);
     at = next;
   }
   return Status::ok();
