@@ -70,7 +70,9 @@ TEST(DataPage, EditsReadBackThroughTheReadersParse) {
       EXPECT_EQ(*extent, std::make_pair(uint32_t{slot->start}, uint32_t{slot->end}));
       ByteView plain;
       EXPECT_EQ(parsed->plainRow(i, plain), i == 0 || i == 2) << "flagged rows leave the fast path";
-      if (i == 0 || i == 2) EXPECT_EQ(plain.data(), slot->bytes.data());
+      if (i == 0 || i == 2) {
+        EXPECT_EQ(plain.data(), slot->bytes.data());
+      }
     }
   }
 }

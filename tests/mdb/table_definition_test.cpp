@@ -49,7 +49,9 @@ TEST(TableDefinition, StoredCountersReadBackAndTouchNothingElse) {
       for (size_t i = 0; i < f.pageSize; ++i) {
         const bool counter = (i >= f.tdefRowCountOffset && i < f.tdefRowCountOffset + 4) ||
                              (i >= f.tdefAutoNumberOffset && i < f.tdefAutoNumberOffset + 4);
-        if (!counter) ASSERT_EQ(copy[size_t{page} * f.pageSize + i], image[size_t{page} * f.pageSize + i]) << i;
+        if (!counter) {
+          ASSERT_EQ(copy[size_t{page} * f.pageSize + i], image[size_t{page} * f.pageSize + i]) << i;
+        }
       }
       auto again = TableDefinition::read(*channelOver(copy, path), nullptr, page, name);
       ASSERT_TRUE(again.isOk()) << again.status().message();
@@ -93,7 +95,9 @@ TEST(TableDefinition, CatalogColumnsIndexStatisticsAndLongValueMaps) {
       EXPECT_EQ(def->realIndexes[i].statsOffset, f.tdefVariablePartStart + i * f.tdefRealIndexStatsSize);
     // Every fixed column ends inside the fixed area a new row gets.
     for (const auto& c : def->columns)
-      if (c.info.fixedLength && !c.isBoolean()) EXPECT_LE(c.fixedOffset + c.info.length, def->fixedAreaSize());
+      if (c.info.fixedLength && !c.isBoolean()) {
+        EXPECT_LE(c.fixedOffset + c.info.length, def->fixedAreaSize());
+      }
   }
 }
 

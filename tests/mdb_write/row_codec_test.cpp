@@ -132,7 +132,7 @@ TEST(RowCodec, AccessRowsReEncodeByteForByte) {
       ASSERT_TRUE(catalog.isOk()) << entry.path() << ": " << catalog.status().message();
       for (const auto& e : *catalog) {
         if (e.type != kObjectTypeTable || e.id <= 0 || e.id >= 0x01000000) continue;
-        auto t = readTableDefinition(pages, ValueCodec::forDatabase(facts->jet4, facts->codePage).jet3Text(),
+        auto t = readTableDefinition(pages, ValueCodec::forDatabase(facts->isJet4(), facts->codePage).jet3Text(),
                                      static_cast<uint32_t>(e.id), e.name);
         ASSERT_TRUE(t.isOk()) << entry.path() << " " << e.name << ": " << t.status().message();
         ++tables;
