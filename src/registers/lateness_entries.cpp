@@ -131,16 +131,25 @@ mdb::Result<int> LatenessEntries::removeEmployees(data::Store& school, const Ros
   int removed = 0;
   mdb::Status done = ClickTransaction::run(school, [&]() -> mdb::Status {
     if (ticks.numbers().empty()) return mdb::Status::ok();
-    // Two reads before any change: the rows on the date, and all rows of the same employees.
-    // Removing and renumbering keep every other row where it is (a rewrite keeps its RowId), so
-    // the rows the host re-read after each change are these, less the rows removed so far.
-    auto onDate = ticks.select(school, traits().table, dateConditions(traits(), dates), {});
-    if (!onDate) return onDate.status();
-    auto all = ticks.select(school, traits().table, {}, {t::kSerial});
+    // One read before any change: all rows of the same employees, and among them the rows on the
+    // date, picked with the equality rule the filtered read applies. Removing and renumbering keep
+    // every other row where it is (a rewrite keeps its RowId), so the rows the host re-read after
+    // each change are these, less the rows removed so far.
+    const std::vector<data::Condition> onTheDate = dateConditions(traits(), dates);
+    std::vector<std::string> fields{t::kSerial};
+    for (const data::Condition& c : onTheDate) fields.push_back(c.field);
+    auto all = ticks.select(school, traits().table, {}, fields);
     if (!all) return all.status();
+    data::RowSet onDate;
+    onDate.columns = all->columns;
+    for (size_t r = 0; r < all->rows.size(); ++r) {
+      bool held = true;
+      for (const data::Condition& c : onTheDate) held = held && data::conditionMatches(all->at(r, c.field), c.value);
+      if (held) onDate.rows.push_back(all->rows[r]);
+    }
     auto serialType = school.fieldType(traits().table, t::kSerial);
     if (!serialType) return serialType.status();
-    const auto onDateOf = ticks.split(*onDate);
+    const auto onDateOf = ticks.split(onDate);
     const auto rowsOf = ticks.split(*all);
     std::set<data::RowId> gone;
     std::map<data::RowId, mdb::Value> serials;  // rows renumbered so far
@@ -153,7 +162,7 @@ mdb::Result<int> LatenessEntries::removeEmployees(data::Store& school, const Ros
     for (const RosterPositions& positions : ticked) {
       for (size_t position : positions) {
         const size_t employee = ticks.indexOf(roster.numbers[position]);
-        auto dayRows = live(*onDate, onDateOf[employee]);
+        auto dayRows = live(onDate, onDateOf[employee]);
         if (dayRows.empty()) continue;  // a namesake without a row on the date
         MDB_TRY(school.remove(traits().table, dayRows.front()));
         gone.insert(dayRows.front());
