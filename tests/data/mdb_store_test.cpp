@@ -129,7 +129,7 @@ TEST(StoreNames, TablesAndFieldsAreFoundWhateverTheirCase) {
     ASSERT_TRUE(mdb::write::createDatabase(file, mdb::write::NewDatabase{true, 1256}).isOk());
     auto w = mdb::write::DatabaseWriter::open(file);
     ASSERT_TRUE(w.isOk()) << w.status().message();
-    mdb::write::TableSpec spec{"EM_Takhir", {}};
+    mdb::write::TableSpec lateness{"EM_Takhir", {}};
     auto column = [](std::string name, mdb::ColumnType type, uint16_t size) {
       mdb::write::ColumnSpec c;
       c.name = std::move(name);
@@ -137,10 +137,10 @@ TEST(StoreNames, TablesAndFieldsAreFoundWhateverTheirCase) {
       c.size = size;
       return c;
     };
-    spec.columns.push_back(column("NumberH", mdb::ColumnType::Text, 20));
-    spec.columns.push_back(column("Almodah", mdb::ColumnType::Text, 50));
-    spec.columns.push_back(column("DATE1_D", mdb::ColumnType::Integer, 0));
-    ASSERT_TRUE(mdb::write::createTable(**w, spec).isOk());
+    lateness.columns.push_back(column("NumberH", mdb::ColumnType::Text, 20));
+    lateness.columns.push_back(column("Almodah", mdb::ColumnType::Text, 50));
+    lateness.columns.push_back(column("DATE1_D", mdb::ColumnType::Integer, 0));
+    ASSERT_TRUE(mdb::write::createTable(**w, lateness).isOk());
     ASSERT_TRUE((*w)->commit().isOk());
   }
   MdbStoreOpener opener;
