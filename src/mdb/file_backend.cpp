@@ -45,7 +45,8 @@ Result<std::unique_ptr<PosixFileBackend>> PosixFileBackend::open(const std::stri
     ::close(fd);
     return Status::error(ErrorCode::Refused, ErrorKind::RefusedUnsafe, path + ": not a regular file");
   }
-  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  // F_SETFL sets only the status flags, and O_NONBLOCK is the only one this open asked for.
+  if (::fcntl(fd, F_SETFL, 0) != 0) {
     Status failed = ioError(path, "cannot open");
     ::close(fd);
     return failed;

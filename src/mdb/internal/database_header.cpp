@@ -72,19 +72,17 @@ Result<const JetFormat*> DatabaseHeader::formatOf(std::span<const uint8_t, kIden
   return format;
 }
 
-Result<const JetFormat*> DatabaseHeader::identify(FileBackend& file) {
-  auto size = file.size();
-  if (!size) return size.status();
+Result<const JetFormat*> DatabaseHeader::identify(FileBackend& file, uint64_t fileSize) {
   const std::string& name = file.name();
   // The smallest Jet file is a few pages; anything below one Jet 3 page has no header to read.
-  if (*size < JetFormat::jet3().pageSize)
+  if (fileSize < JetFormat::jet3().pageSize)
     return Status::error(ErrorCode::Corrupt,
-                         name + ": not an Access database: file is only " + std::to_string(*size) + " bytes");
+                         name + ": not an Access database: file is only " + std::to_string(fileSize) + " bytes");
   std::array<uint8_t, kIdentityBytes> start{};
   MDB_TRY(file.read(0, start));
   auto format = formatOf(start, name);
   if (!format) return format;
-  if (*size < (*format)->pageSize)
+  if (fileSize < (*format)->pageSize)
     return Status::error(ErrorCode::Corrupt, name + ": file shorter than one " + (*format)->name + " page");
   return format;
 }
@@ -113,11 +111,11 @@ Result<DatabaseHeader> DatabaseHeader::decode(const JetFormat& f, std::span<cons
 }
 
 Result<DatabaseHeader> DatabaseHeader::readForWriting(FileBackend& file) {
-  auto format = identify(file);
-  if (!format) return format.status();
-  const JetFormat& f = **format;
   auto size = file.size();
   if (!size) return size.status();
+  auto format = identify(file, *size);
+  if (!format) return format.status();
+  const JetFormat& f = **format;
   if (*size % f.pageSize != 0)
     return Status::error(ErrorCode::Corrupt, file.name() + ": size is not a whole number of pages");
   std::vector<uint8_t> page(f.pageSize);

@@ -44,8 +44,9 @@ struct DatabaseHeader {
   static constexpr size_t kIdentityBytes = 0x18;
   // The format the first kIdentityBytes of page 0 name; an error for anything but Jet 3 or Jet 4.
   static Result<const JetFormat*> formatOf(std::span<const uint8_t, kIdentityBytes> start, const std::string& fileName);
-  // formatOf for a whole file, which must also hold at least one page of that format.
-  static Result<const JetFormat*> identify(FileBackend& file);
+  // formatOf for a whole file of fileSize bytes (the caller's one size query), which must also
+  // hold at least one page of that format.
+  static Result<const JetFormat*> identify(FileBackend& file, uint64_t fileSize);
 
   // Decodes an unmasked page 0; an encrypted or password-protected file is refused.
   static Result<DatabaseHeader> decode(const JetFormat& format, std::span<const uint8_t> page0,

@@ -7,10 +7,10 @@
 namespace mdb::internal {
 
 Result<std::unique_ptr<PageChannel>> PageChannel::open(std::unique_ptr<FileBackend> file) {
-  auto format = DatabaseHeader::identify(*file);
-  if (!format) return format.status();
   auto size = file->size();
   if (!size) return size.status();
+  auto format = DatabaseHeader::identify(*file, *size);
+  if (!format) return format.status();
   uint64_t pages = *size / (*format)->pageSize;
   if (pages > 0xFFFFFF)  // page numbers are 3 bytes in row pointers
     return Status::error(ErrorCode::Unsupported, file->name() + ": file too large for the Jet format");
