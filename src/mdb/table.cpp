@@ -74,7 +74,7 @@ Status Table::scan(const PreparedRead& read, const std::function<bool(const Row&
   Status walk = reader.forEachRow([&](RowId id, ByteView bytes) -> bool {
     if (id.page != currentPage) {
       currentPage = id.page;
-      where = reader.where(id.page);
+      reader.where(id.page, where);
       decoder.setWhere(where);
     }
     const char* problem = nullptr;

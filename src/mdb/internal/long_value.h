@@ -35,13 +35,14 @@ class LongValue {
   static Result<std::vector<uint8_t>> encode(const JetFormat& format, std::span<const uint8_t> content,
                                              size_t inlineLimit, const PlaceRow& place);
 
-  LongValue(const PageChannel& channel, std::string where) : channel_(channel) { setWhere(std::move(where)); }
+  LongValue(const PageChannel& channel, const std::string& where) : channel_(channel) { setWhere(where); }
 
   // Reads the whole value whose row field (header + inline data) is `field` into out.
   Status read(ByteView field, std::vector<uint8_t>& out);
-  void setWhere(std::string where) {
-    where_ = std::move(where);
-    pageWhere_ = where_ + ", long value";
+  // Called by a scan on every page: the strings keep their storage, so it allocates nothing.
+  void setWhere(const std::string& where) {
+    where_.assign(where);
+    pageWhere_.assign(where).append(", long value");
   }
   // How the last value read was stored, and how many LVAL rows it took (0 when inline).
   Form lastForm() const { return lastForm_; }

@@ -7,50 +7,10 @@
 
 namespace mdb::internal {
 
-bool RowCodec::crack(bool jet4, uint16_t tableVarColumns, ByteView row, const char*& problem) {
-  row_ = row;
-  countSize_ = jet4 ? 2 : 1;
-  varCount_ = 0;
-  offsetsInTable_ = false;
-  if (row.size() < countSize_) {
-    problem = "row shorter than its column count";
-    return false;
-  }
-  columnCount_ = countSize_ == 1 ? row.u8Unchecked(0) : row.u16Unchecked(0);
-  size_t maskSize = (size_t{columnCount_} + 7) / 8;
-  if (maskSize + countSize_ > row.size()) {
-    problem = "null mask does not fit the row";
-    return false;
-  }
-  size_t maskStart = row.size() - maskSize;
-  nullMask_ = *row.slice(maskStart, maskSize);
-  fixedEnd_ = maskStart;
-  if (tableVarColumns == 0) return true;
-
-  // Walk backwards from the null mask: var count, (Jet 3: jump table,) offsets, EOD.
-  if (maskStart < size_t{countSize_} * 2) {
-    problem = "variable column count does not fit the row";
-    return false;
-  }
-  size_t countPos = maskStart - countSize_;
-  varCount_ = countSize_ == 1 ? row.u8Unchecked(countPos) : row.u16Unchecked(countPos);
-
-  if (countSize_ == 2) {
-    // Jet 4 offsets are read in place when a column asks for them; only their table's extent is
-    // checked here, so a filter that looks at two columns does not pay for twenty.
-    size_t tableBytes = (size_t{varCount_} + 1) * 2;
-    if (countPos < countSize_ + tableBytes) {
-      problem = "variable offset table does not fit the row";
-      return false;
-    }
-    countPos_ = countPos;
-    offsetsInTable_ = true;
-    fixedEnd_ = countPos - tableBytes;
-    return true;
-  }
-  offsetsInTable_ = false;
-  // Jet 3: (row length - 1) / 256 jump entries sit next to the var count. When the offset table
-  // itself ends below the last 256-byte boundary the last entry is a dummy and is not used.
+bool RowCodec::crackJet3Offsets(size_t countPos, const char*& problem) {
+  // (row length - 1) / 256 jump entries sit next to the var count. When the offset table itself
+  // ends below the last 256-byte boundary the last entry is a dummy and is not used.
+  const ByteView row = row_;
   size_t rowLen = row.size();
   size_t jumps = (rowLen - 1) / 256;
   if (countPos < jumps + size_t{varCount_} + 1 + countSize_) {
@@ -68,62 +28,6 @@ bool RowCodec::crack(bool jet4, uint16_t tableVarColumns, ByteView row, const ch
   }
   fixedEnd_ = firstOffsetPos - varCount_;
   return true;
-}
-
-bool RowCodec::varExtent(uint16_t k, size_t& start, size_t& end) const {
-  if (offsetsInTable_) {
-    start = row_.u16Unchecked(countPos_ - 2 - 2 * size_t{k});
-    end = row_.u16Unchecked(countPos_ - 4 - 2 * size_t{k});
-  } else {
-    start = offsets_[k];
-    end = offsets_[size_t{k} + 1];
-  }
-  // A var column spans [off[k], off[k+1]) inside the data area.
-  return start >= countSize_ && start <= end && end <= fixedEnd_;
-}
-
-[[gnu::always_inline]] inline bool RowCodec::columnAt(uint16_t number, bool boolean, bool fixedLength,
-                                                      uint16_t fixedOffset, uint16_t length, uint16_t varIndex,
-                                                      ColumnBytes& out, const char*& problem) const {
-  if (boolean) {
-    out.state = isPresent(number) ? ColumnBytes::State::BooleanTrue : ColumnBytes::State::BooleanFalse;
-    return true;
-  }
-  if (!isPresent(number)) {
-    out.state = ColumnBytes::State::Null;
-    return true;
-  }
-  if (fixedLength) {
-    size_t start = size_t{countSize_} + fixedOffset;
-    if (start + length > fixedEnd_) {
-      problem = "fixed column lies outside the row's fixed area";
-      return false;
-    }
-    out.state = ColumnBytes::State::Present;
-    out.bytes = *row_.slice(start, length);
-    return true;
-  }
-  if (varIndex >= varCount_) {  // a column added after this row was written
-    out.state = ColumnBytes::State::Null;
-    return true;
-  }
-  size_t a = 0, b = 0;
-  if (!varExtent(varIndex, a, b)) {
-    problem = "variable column offsets out of order or outside the row";
-    return false;
-  }
-  out.state = ColumnBytes::State::Present;
-  out.bytes = *row_.slice(a, b - a);
-  return true;
-}
-
-bool RowCodec::column(const RowColumn& c, ColumnBytes& out, const char*& problem) const {
-  return columnAt(c.number, c.boolean, c.fixedLength, c.fixedOffset, c.length, c.varIndex, out, problem);
-}
-
-bool RowCodec::column(const ColumnLayout& c, ColumnBytes& out, const char*& problem) const {
-  return columnAt(c.info.number, c.info.type == ColumnType::Boolean, c.info.fixedLength, c.fixedOffset, c.info.length,
-                  c.varIndex, out, problem);
 }
 
 Result<RawRow> RowCodec::decode(const RowShape& shape, std::span<const RowColumn> columns,

@@ -60,7 +60,47 @@ class RowCodec {
   // Cracks the row's column count, null mask and variable offsets. False (with a reason) when the
   // row's own bookkeeping does not fit inside it. tableVarColumns is 0 when the table has no
   // variable columns (the row then has no offset table).
-  bool crack(bool jet4, uint16_t tableVarColumns, ByteView row, const char*& problem);
+  // Inline with column(): a scan calls both for every row it looks at.
+  bool crack(bool jet4, uint16_t tableVarColumns, ByteView row, const char*& problem) {
+    row_ = row;
+    countSize_ = jet4 ? 2 : 1;
+    varCount_ = 0;
+    offsetsInTable_ = false;
+    if (row.size() < countSize_) {
+      problem = "row shorter than its column count";
+      return false;
+    }
+    columnCount_ = jet4 ? row.u16Unchecked(0) : row.u8Unchecked(0);
+    size_t maskSize = (size_t{columnCount_} + 7) / 8;
+    if (maskSize + countSize_ > row.size()) {
+      problem = "null mask does not fit the row";
+      return false;
+    }
+    size_t maskStart = row.size() - maskSize;
+    nullMask_ = ByteView(row.data() + maskStart, maskSize);
+    fixedEnd_ = maskStart;
+    if (tableVarColumns == 0) return true;
+
+    // Walk backwards from the null mask: var count, (Jet 3: jump table,) offsets, EOD.
+    if (maskStart < size_t{countSize_} * 2) {
+      problem = "variable column count does not fit the row";
+      return false;
+    }
+    size_t countPos = maskStart - countSize_;
+    varCount_ = jet4 ? row.u16Unchecked(countPos) : row.u8Unchecked(countPos);
+    if (!jet4) return crackJet3Offsets(countPos, problem);
+    // Jet 4 offsets are read in place when a column asks for them; only their table's extent is
+    // checked here, so a filter that looks at two columns does not pay for twenty.
+    size_t tableBytes = (size_t{varCount_} + 1) * 2;
+    if (countPos < countSize_ + tableBytes) {
+      problem = "variable offset table does not fit the row";
+      return false;
+    }
+    countPos_ = countPos;
+    offsetsInTable_ = true;
+    fixedEnd_ = countPos - tableBytes;
+    return true;
+  }
   bool crack(const JetFormat& format, const TableDefinition& table, ByteView row, const char*& problem) {
     return crack(format.rowColumnCountSize == 2, table.varColumns, row, problem);
   }
@@ -70,9 +110,14 @@ class RowCodec {
 
   // The bytes of one column in this row, in place; false (with a reason) when they would lie
   // outside the row.
-  bool column(const RowColumn& column, ColumnBytes& out, const char*& problem) const;
+  bool column(const RowColumn& c, ColumnBytes& out, const char*& problem) const {
+    return columnAt(c.number, c.boolean, c.fixedLength, c.fixedOffset, c.length, c.varIndex, out, problem);
+  }
   // The same for the reader's own column description (read in place: the scans' hot path).
-  bool column(const ColumnLayout& column, ColumnBytes& out, const char*& problem) const;
+  bool column(const ColumnLayout& c, ColumnBytes& out, const char*& problem) const {
+    return columnAt(c.info.number, c.info.type == ColumnType::Boolean, c.info.fixedLength, c.fixedOffset, c.info.length,
+                    c.varIndex, out, problem);
+  }
 
   // A whole row's fields, copied out (Corrupt when the row's bookkeeping is damaged).
   static Result<RawRow> decode(const RowShape& shape, std::span<const RowColumn> columns, std::span<const uint8_t> row);
@@ -88,10 +133,55 @@ class RowCodec {
                                              size_t padTo = 0);
 
  private:
+  // Jet 3: reads the one-byte offsets (with the jump table) into offsets_.
+  bool crackJet3Offsets(size_t countPos, const char*& problem);
+
   bool columnAt(uint16_t number, bool boolean, bool fixedLength, uint16_t fixedOffset, uint16_t length,
-                uint16_t varIndex, ColumnBytes& out, const char*& problem) const;
+                uint16_t varIndex, ColumnBytes& out, const char*& problem) const {
+    if (boolean) {
+      out.state = isPresent(number) ? ColumnBytes::State::BooleanTrue : ColumnBytes::State::BooleanFalse;
+      return true;
+    }
+    if (!isPresent(number)) {
+      out.state = ColumnBytes::State::Null;
+      return true;
+    }
+    if (fixedLength) {
+      size_t start = size_t{countSize_} + fixedOffset;
+      if (start + length > fixedEnd_) {
+        problem = "fixed column lies outside the row's fixed area";
+        return false;
+      }
+      out.state = ColumnBytes::State::Present;
+      out.bytes = ByteView(row_.data() + start, length);
+      return true;
+    }
+    if (varIndex >= varCount_) {  // a column added after this row was written
+      out.state = ColumnBytes::State::Null;
+      return true;
+    }
+    size_t a = 0, b = 0;
+    if (!varExtent(varIndex, a, b)) {
+      problem = "variable column offsets out of order or outside the row";
+      return false;
+    }
+    out.state = ColumnBytes::State::Present;
+    out.bytes = ByteView(row_.data() + a, b - a);
+    return true;
+  }
+
   // Start and end of variable column k (Jet 4 reads the table in place; Jet 3 uses offsets_).
-  bool varExtent(uint16_t k, size_t& start, size_t& end) const;
+  bool varExtent(uint16_t k, size_t& start, size_t& end) const {
+    if (offsetsInTable_) {
+      start = row_.u16Unchecked(countPos_ - 2 - 2 * size_t{k});
+      end = row_.u16Unchecked(countPos_ - 4 - 2 * size_t{k});
+    } else {
+      start = offsets_[k];
+      end = offsets_[size_t{k} + 1];
+    }
+    // A var column spans [off[k], off[k+1]) inside the data area.
+    return start >= countSize_ && start <= end && end <= fixedEnd_;
+  }
 
   bool isPresent(uint16_t number) const {
     return number < columnCount_ && (nullMask_.u8Unchecked(number / 8) >> (number % 8) & 1);

@@ -46,7 +46,15 @@ class TableWalk {
   Result<ByteView> rowAt(RowId id);
 
   // "file: table T, page P" prefix material for messages.
-  std::string where(uint32_t page) const { return "table " + tableName_ + ", page " + std::to_string(page); }
+  std::string where(uint32_t page) const {
+    std::string out;
+    where(page, out);
+    return out;
+  }
+  // The same into out, reusing its storage (a scan calls it on every page).
+  void where(uint32_t page, std::string& out) const {
+    out.assign(tableWhere_).append(", page ").append(std::to_string(page));
+  }
   const PageChannel& channel() const { return *channel_; }
 
  private:

@@ -299,9 +299,9 @@ ValueDecoder::ValueDecoder(const DatabaseState& database, std::string where)
       where_(where),
       longValues_(*database.channel, where) {}
 
-void ValueDecoder::setWhere(std::string where) {
-  where_ = where;
-  longValues_.setWhere(std::move(where));
+void ValueDecoder::setWhere(const std::string& where) {
+  where_.assign(where);
+  longValues_.setWhere(where);
 }
 
 Status ValueDecoder::decodeText(const ColumnLayout& column, ByteView bytes, std::string& out) {

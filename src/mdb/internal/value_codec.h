@@ -96,7 +96,7 @@ class ValueDecoder {
     return ValueCodec::asDouble(column.info.type, column.info.scale, bytes, out);
   }
 
-  void setWhere(std::string where);
+  void setWhere(const std::string& where);
   LongValue& longValues() { return longValues_; }
   const ValueCodec& codec() const { return codec_; }
 
