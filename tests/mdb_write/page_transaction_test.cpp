@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "mdb/database_writer.h"
+#include "mdb/internal/database_header.h"
+#include "mdb/internal/page_channel.h"
 #include "mdb/write/page_transaction.h"
 #include "mdb/write/transaction_view.h"
 #include "mdb/write/write_lock.h"
@@ -214,6 +216,43 @@ TEST(PageTransaction, RollbackDropsEveryChangeAndPageZeroIsNeverHandedOut) {
   EXPECT_EQ(tx.pageCount(), 3u);
   ASSERT_TRUE(tx.commit().isOk());
   EXPECT_EQ(file.bytes(), std::vector<uint8_t>(3 * L.pageSize, 0));
+}
+
+// The reader's channel over the transaction is made once and kept: it sees pages the
+// transaction changes and allocates after it was made, and after a rollback (which can take the
+// file back below pages it had seen) a page past the end is refused as past the end again.
+TEST(PageTransaction, KeptChannelFollowsGrowthAndRollback) {
+  auto source = fixture("V2000/delTestV2000.mdb");
+  if (!source) GTEST_SKIP() << "Access-made sample files are absent (../shared/fixtures/access-made)";
+  MemoryFileBackend file(fileBytes(*source));
+  auto header = internal::DatabaseHeader::readForWriting(file);
+  ASSERT_TRUE(header.isOk()) << header.status().message();
+  const JetFormat& L = header->format();
+  PageTransaction tx(file, L);
+  const uint32_t pages = tx.pageCount();
+  auto channel = tx.channel();
+  ASSERT_TRUE(channel.isOk()) << channel.status().message();
+  const internal::PageChannel* ch = *channel;
+  std::vector<uint8_t> bytes;
+
+  (**tx.modify(1, PageRole::Data))[9] = 0x5A;
+  auto fresh = tx.allocate(PageRole::Data);
+  ASSERT_TRUE(fresh.isOk());
+  (**tx.modify(*fresh, PageRole::Data))[3] = 0xA5;
+  ASSERT_EQ(*tx.channel(), ch);
+  ASSERT_TRUE(ch->readPage(1, bytes).isOk());
+  EXPECT_EQ(bytes[9], 0x5A);
+  ASSERT_TRUE(ch->readPage(*fresh, bytes).isOk());
+  EXPECT_EQ(bytes[3], 0xA5);
+
+  tx.rollback();
+  EXPECT_EQ(tx.pageCount(), pages);
+  auto after = tx.channel();
+  ASSERT_TRUE(after.isOk());
+  EXPECT_EQ((*after)->pageCount(), pages);
+  EXPECT_EQ((*after)->readPage(*fresh, bytes).code(), ErrorCode::Corrupt);
+  ASSERT_TRUE((*after)->readPage(1, bytes).isOk());
+  EXPECT_EQ(bytes, std::vector<uint8_t>(file.bytes().begin() + L.pageSize, file.bytes().begin() + 2 * L.pageSize));
 }
 
 TEST(PageTransaction, CommitWritesRowsBeforeMapsBeforeTableDefinitions) {

@@ -1,8 +1,8 @@
 #include "mdb/write/catalog_rows.h"
 
 #include "mdb/internal/long_value.h"
-#include "mdb/write/table_scan.h"
 #include "mdb/write/transaction_view.h"
+#include "mdb/write/table_scan.h"
 
 namespace mdb::write {
 
@@ -21,7 +21,7 @@ Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAlloca
                          pages.file().name() + ": the catalog lacks its Id/ParentId/Name/Type columns");
   auto indexOf = [&](const ColumnLayout* c) { return static_cast<size_t>(c - table->columns.data()); };
   // Properties are long values, read as this transaction sees them.
-  auto channel = internal::PageChannel::open(std::make_unique<TransactionView>(pages));
+  auto channel = pages.channel();
   if (!channel) return channel.status();
   internal::LongValue properties(**channel, "the catalog's properties");
   std::vector<CatalogEntry> out;

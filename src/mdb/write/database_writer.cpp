@@ -27,9 +27,9 @@ bool knownType(uint8_t t) { return (t >= 0x01 && t <= 0x0C) || t == 0x0F || t ==
 // A Memo or OLE value as this transaction sees it (its own new LVAL rows included).
 Status longValueContent(PageTransaction& pages, std::string where, const std::vector<uint8_t>& field,
                         std::vector<uint8_t>& out) {
-  auto channel = internal::PageChannel::open(std::make_unique<TransactionView>(pages));
+  auto channel = pages.channel();
   if (!channel) return channel.status();
-  return internal::LongValue(**channel, std::move(where)).read(internal::ByteView(field), out);
+  return internal::LongValue(**channel, where).read(internal::ByteView(field), out);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "mdb/internal/page_channel.h"
+#include "mdb/write/transaction_view.h"
+
 namespace mdb::write {
 
 namespace {
@@ -13,6 +16,17 @@ constexpr size_t kCleanCacheLimit = 8192;
 
 PageTransaction::PageTransaction(FileBackend& file, const JetFormat& layout) : file_(file), layout_(layout) {
   sizeStatus_ = loadFileSize();
+}
+
+PageTransaction::~PageTransaction() = default;
+
+Result<const internal::PageChannel*> PageTransaction::channel() {
+  if (!channel_) {
+    auto opened = internal::PageChannel::open(std::make_unique<TransactionView>(*this));
+    if (!opened) return opened.status();
+    channel_ = std::move(*opened);
+  }
+  return channel_.get();
 }
 
 // Kept in sizeStatus_: without a known size the first allocated page would be numbered 0, the
@@ -164,6 +178,7 @@ void PageTransaction::rollback() {
   clean_.clear();
   failed_ = false;
   sizeStatus_ = loadFileSize();
+  channel_.reset();
 }
 
 }  // namespace mdb::write

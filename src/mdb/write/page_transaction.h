@@ -15,6 +15,10 @@
 #include "mdb/status.h"
 #include "mdb/write/format.h"
 
+namespace mdb::internal {
+class PageChannel;
+}
+
 namespace mdb::write {
 
 // What a changed page holds decides when it is written at commit.
@@ -41,6 +45,7 @@ class CommitJournal {
 class PageTransaction {
  public:
   PageTransaction(FileBackend& file, const JetFormat& layout);
+  ~PageTransaction();
 
   const JetFormat& layout() const { return layout_; }
   FileBackend& file() { return file_; }
@@ -58,6 +63,12 @@ class PageTransaction {
   Result<std::vector<uint8_t>*> modify(uint32_t page, PageRole role);
   // A new zero-filled page at the end of the file.
   Result<uint32_t> allocate(PageRole role);
+
+  // The reader's page channel over the file as this transaction sees it (transaction_view.h),
+  // through which the writer reads definitions, maps, rows and long values with the reader's
+  // code. Made on first use and kept; it follows the transaction's growth by itself, and a
+  // rollback, which can shrink the file back, drops it.
+  Result<const internal::PageChannel*> channel();
 
   bool hasChanges() const { return !dirty_.empty(); }
   void setJournal(CommitJournal* journal) { journal_ = journal; }
@@ -88,6 +99,7 @@ class PageTransaction {
   uint64_t commits_ = 0;
   bool failed_ = false;
   Status sizeStatus_;  // why the file's page count is unknown (or 0); allocate and commit refuse then
+  std::unique_ptr<internal::PageChannel> channel_;
 };
 
 }  // namespace mdb::write

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "mdb/internal/data_page.h"
+#include "mdb/internal/page_channel.h"
 #include "mdb/internal/table_walk.h"
-#include "mdb/write/transaction_view.h"
 
 namespace mdb::write {
 
@@ -36,7 +36,7 @@ Status scanTable(PageTransaction& pages, PageAllocator& allocator, const TableDe
   for (uint32_t page : (*owned)->pages())
     if (page < pages.pageCount()) list.push_back(page);
   // The reader's walk, over the pages as this transaction sees them.
-  auto channel = internal::PageChannel::open(std::make_unique<TransactionView>(pages));
+  auto channel = pages.channel();
   if (!channel) return channel.status();
   internal::TableWalk walk(**channel, table.firstPage, "defined on page " + std::to_string(table.firstPage),
                            std::move(list));

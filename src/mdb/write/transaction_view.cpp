@@ -56,7 +56,7 @@ Status TransactionView::flush() { return Status::ok(); }
 
 Result<internal::TableDefinition> readTableDefinition(PageTransaction& pages, const internal::CodePageText* jet3Text,
                                                       uint32_t page, const std::string& tableName) {
-  auto channel = internal::PageChannel::open(std::make_unique<TransactionView>(pages));
+  auto channel = pages.channel();
   if (!channel) return channel.status();
   return internal::TableDefinition::read(**channel, jet3Text, page, tableName);
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "mdb/internal/data_page.h"
-#include "mdb/write/transaction_view.h"
+#include "mdb/internal/page_channel.h"
 
 namespace mdb::write {
 
@@ -17,7 +17,7 @@ constexpr RowPointer kGlobalMap{1, 0};
 // The one map reader, over the pages as this transaction sees them. Set bits for pages past the
 // end are kept as read, so a map goes back into its row exactly as it came.
 Result<internal::UsageMap> readMap(PageTransaction& pages, RowPointer where) {
-  auto channel = internal::PageChannel::open(std::make_unique<TransactionView>(pages));
+  auto channel = pages.channel();
   if (!channel) return channel.status();
   return internal::UsageMap::read(**channel, where, "", internal::UsageMap::PastEnd::Keep);
 }
