@@ -103,6 +103,15 @@ Result<UsageMap> UsageMap::read(const PageChannel& channel, RowPointer location,
   return map;
 }
 
+UsageMap UsageMap::newInline(const JetFormat& format, std::span<const uint32_t> set) {
+  UsageMap map;
+  map.kind = Kind::Inline;
+  map.coveredPages = format.inlineMapBitmapBytes * 8;
+  map.rowLength = static_cast<uint32_t>(kInlineBitmapOffset + format.inlineMapBitmapBytes);
+  for (uint32_t page : set) map.add(page);
+  return map;
+}
+
 bool UsageMap::contains(uint32_t page) const { return std::binary_search(pages.begin(), pages.end(), page); }
 
 bool UsageMap::add(uint32_t page) {

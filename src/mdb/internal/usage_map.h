@@ -40,6 +40,9 @@ struct UsageMap {
   // Reads the map row and, for a reference map, its bitmap pages.
   static Result<UsageMap> read(const PageChannel& channel, RowPointer location, const std::string& where,
                                PastEnd pastEnd = PastEnd::Corrupt);
+  // A new inline map holding `set`, its window at page 0 and as wide as the format's inline
+  // bitmap (what a newly created file or table starts with).
+  static UsageMap newInline(const JetFormat& format, std::span<const uint32_t> set = {});
 
   bool contains(uint32_t page) const;
   // Both say whether the set changed.

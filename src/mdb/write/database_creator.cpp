@@ -13,6 +13,7 @@
 #include "mdb/internal/data_page.h"
 #include "mdb/internal/database_header.h"
 #include "mdb/internal/text_codec.h"
+#include "mdb/internal/usage_map.h"
 #include "mdb/table_creator.h"
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/property_blob.h"
@@ -164,12 +165,11 @@ Status createDatabase(const std::string& path, const NewDatabase& o) {
 
   // Page 1: the global map (a set bit = a free page), then the second map Access keeps empty.
   DataPage::initialise(pages[1], L, 1);
-  std::vector<uint8_t> emptyMap(5 + L.inlineMapBitmapBytes, 0);
+  const std::vector<uint8_t> emptyMap = internal::UsageMap::newInline(L).encodeRow();
   // Map rows go on holder pages, a new one when the current is full (Jet 3 pages hold 15).
   uint32_t holder = 0;
   auto newMapRow = [&](const std::vector<uint32_t>& listed) {
-    std::vector<uint8_t> row = emptyMap;
-    for (uint32_t p : listed) row[5 + p / 8] |= static_cast<uint8_t>(1u << (p % 8));
+    const std::vector<uint8_t> row = internal::UsageMap::newInline(L, listed).encodeRow();
     if (holder == 0 || !DataPage(pages[holder], L).fits(row.size())) {
       holder = static_cast<uint32_t>(pages.size());
       pages.emplace_back(L.pageSize, 0);
@@ -238,11 +238,10 @@ Status createDatabase(const std::string& path, const NewDatabase& o) {
     std::copy(definition->begin(), definition->end(), pages[st.tdefPage].begin());
   }
   // Every page so far is in use; the map covers 8 × its bytes, and marks the rest free.
-  std::vector<uint8_t> global = emptyMap;
-  for (uint32_t p = static_cast<uint32_t>(pages.size()); p < L.inlineMapBitmapBytes * 8; ++p)
-    global[5 + p / 8] |= static_cast<uint8_t>(1u << (p % 8));
+  std::vector<uint32_t> unused;
+  for (uint32_t p = static_cast<uint32_t>(pages.size()); p < L.inlineMapBitmapBytes * 8; ++p) unused.push_back(p);
   DataPage pageOne(pages[1], L);
-  pageOne.append(global);
+  pageOne.append(internal::UsageMap::newInline(L, unused).encodeRow());
   pageOne.append(emptyMap);
 
   // Write the skeleton, then add the catalog rows through the ordinary writer.

@@ -8,6 +8,7 @@
 #include "mdb/database_writer.h"
 #include "mdb/internal/data_page.h"
 #include "mdb/internal/text_codec.h"
+#include "mdb/internal/usage_map.h"
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/property_blob.h"
 
@@ -293,7 +294,7 @@ Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec
     if (!holder) return holder.status();
     DataPage::initialise(**holder, L, 0);
     DataPage dp(**holder, L);
-    std::vector<uint8_t> emptyMap(5 + L.inlineMapBitmapBytes, 0);
+    const std::vector<uint8_t> emptyMap = internal::UsageMap::newInline(L).encodeRow();
     size_t maps = 2;
     for (const auto& c : layout.columns)
       if (c.isLongValue()) maps += 2;
