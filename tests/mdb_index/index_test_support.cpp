@@ -4,6 +4,8 @@
 
 #include "fixture_files.h"
 #include "mdb/index/index_page.h"
+#include "mdb/internal/data_page.h"
+#include "mdb/internal/usage_map.h"
 
 namespace mdbindextest {
 
@@ -33,22 +35,25 @@ Status MemoryIndexStore::freeIndexPage(const mdb::index::IndexPageOwner& owner, 
 }
 
 Status MemoryIndexStore::setMapBit(mdb::internal::RowPointer map, uint32_t page, bool on) {
-  const auto& f = channel_.format();
+  using mdb::internal::UsageMap;
+  auto read = UsageMap::read(channel_, map, "test usage map", UsageMap::PastEnd::Keep);
+  if (!read) return read.status();
+  UsageMap& usage = *read;
+  if (usage.kind != UsageMap::Kind::Inline)
+    return Status::error(ErrorCode::Unsupported, "test store handles inline usage maps only");
+  if (page < usage.inlineStart || page - usage.inlineStart >= usage.coveredPages)
+    return Status::error(ErrorCode::Unsupported, "page outside the inline usage map's window");
+  if (on) {
+    usage.add(page);
+  } else {
+    usage.remove(page);
+  }
   std::vector<uint8_t> holder;
   MDB_TRY(channel_.readPage(map.page, holder));
-  auto u16 = [&](size_t at) { return size_t(holder[at] | holder[at + 1] << 8); };
-  if (map.row >= u16(f.dataPageRowCountOffset)) return Status::error(ErrorCode::Corrupt, "no usage map row");
-  const size_t start = u16(f.dataPageRowTableOffset + 2 * map.row) & 0x1FFF;
-  const size_t end = map.row == 0 ? f.pageSize : u16(f.dataPageRowTableOffset + 2 * (map.row - 1)) & 0x1FFF;
-  if (end <= start + 5 || holder[start] != 0)
-    return Status::error(ErrorCode::Unsupported, "test store handles inline usage maps only");
-  const uint32_t first = holder[start + 1] | holder[start + 2] << 8 | holder[start + 3] << 16 |
-                         uint32_t(holder[start + 4]) << 24;
-  if (page < first || (page - first) / 8 >= end - start - 5)
-    return Status::error(ErrorCode::Unsupported, "page outside the inline usage map's window");
-  uint8_t& byte = holder[start + 5 + (page - first) / 8];
-  const uint8_t bit = static_cast<uint8_t>(1u << ((page - first) % 8));
-  byte = on ? (byte | bit) : (byte & ~bit);
+  auto extent = mdb::internal::DataPage(holder, channel_.format()).extent(map.row);
+  if (!extent) return extent.status();
+  const std::vector<uint8_t> row = usage.encodeRow();
+  std::copy(row.begin(), row.end(), holder.begin() + extent->first);
   return channel_.writePage(map.page, holder);
 }
 
