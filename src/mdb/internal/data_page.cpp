@@ -28,7 +28,14 @@ Result<DataPage> DataPage::parse(const PageChannel& channel, uint32_t pageNumber
 }
 
 DataPage::DataPage(std::vector<uint8_t>& bytes, const JetFormat& format)
-    : format_(&format), page_(bytes.data(), bytes.size()), editable_(bytes.data()) {
+    : DataPage(ByteView(bytes.data(), bytes.size()), bytes.data(), format) {}
+
+const DataPage DataPage::view(const std::vector<uint8_t>& bytes, const JetFormat& format) {
+  return DataPage(ByteView(bytes.data(), bytes.size()), nullptr, format);
+}
+
+DataPage::DataPage(ByteView bytes, uint8_t* editable, const JetFormat& format)
+    : format_(&format), page_(bytes), editable_(editable) {
   freeSpace_ = page_.u16Unchecked(format.dataPageFreeSpaceOffset);
   owner_ = page_.u32Unchecked(format.dataPageOwnerOffset);
   rowCount_ = std::min<uint16_t>(page_.u16Unchecked(format.dataPageRowCountOffset),

@@ -37,6 +37,9 @@ class DataPage {
   // Editing: over a whole page the writer is changing. Edits go through this object, which keeps
   // the header fields it read; a row count the page cannot hold is taken as the most it can.
   DataPage(std::vector<uint8_t>& bytes, const JetFormat& format);
+  // The same header fields and rows, for a page the writer only looks at; const, so nothing
+  // can edit through it.
+  static const DataPage view(const std::vector<uint8_t>& bytes, const JetFormat& format);
   // A fresh page owned by the table whose definition is at `owner` (or kLongValuePageMarker).
   static void initialise(std::vector<uint8_t>& bytes, const JetFormat& format, uint32_t owner);
 
@@ -79,6 +82,7 @@ class DataPage {
 
  private:
   DataPage() = default;
+  DataPage(ByteView bytes, uint8_t* editable, const JetFormat& format);
 
   size_t rowTableEnd() const { return format_->dataPageRowTableOffset + size_t{rowCount_} * 2; }
   // A row ends where the row of the slot before it starts (rows are packed downwards in slot

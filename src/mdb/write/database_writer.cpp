@@ -275,9 +275,8 @@ Result<RowPointer> DatabaseWriter::placeRow(TableState& t, const std::vector<uin
     if (!(*owned)->contains(p) || p >= pages_->pageCount()) continue;
     auto bytes = pages_->read(p);
     if (!bytes) return bytes.status();
-    std::vector<uint8_t> copy = **bytes;
-    DataPage dp(copy, L);
-    if (copy[0] != 0x01 || dp.owner() != t.definition.firstPage) continue;
+    const DataPage dp = DataPage::view(**bytes, L);
+    if ((**bytes)[0] != internal::kPageData || dp.owner() != t.definition.firstPage) continue;
     if (dp.fits(row.size())) {
       chosen = p;
       break;
@@ -614,9 +613,9 @@ Result<RowLocation> DatabaseWriter::locate(TableState& t, RowId id) {
     return Status::error(ErrorCode::NotFound, where + " does not exist");
   auto bytes = pages_->read(id.page);
   if (!bytes) return bytes.status();
-  std::vector<uint8_t> copy = **bytes;
-  DataPage header(copy, pages_->layout());
-  if (copy[0] != 0x01 || header.owner() != t.definition.firstPage || id.slot >= header.rowCount())
+  const std::vector<uint8_t>& page = **bytes;
+  const DataPage header = DataPage::view(page, pages_->layout());
+  if (page[0] != internal::kPageData || header.owner() != t.definition.firstPage || id.slot >= header.rowCount())
     return Status::error(ErrorCode::NotFound, where + " does not belong to the table");
   const uint16_t entry = header.entry(id.slot);
   if (entry & internal::kRowDeletedFlag) return Status::error(ErrorCode::NotFound, where + " was deleted");
@@ -627,7 +626,7 @@ Result<RowLocation> DatabaseWriter::locate(TableState& t, RowId id) {
     auto ext = header.extent(id.slot);
     if (!ext) return ext.status();
     if (ext->second - ext->first < 4) return Status::error(ErrorCode::Corrupt, where + ": overflow pointer cut short");
-    loc.body = RowPointer::fromStored(get32(copy.data() + ext->first));
+    loc.body = RowPointer::fromStored(get32(page.data() + ext->first));
     if (loc.body.page == 0 || loc.body.page >= pages_->pageCount())
       return Status::error(ErrorCode::Corrupt, where + ": overflow pointer leaves the file");
   }

@@ -32,9 +32,9 @@ Result<RowPointer> LongValueWriter::writeRow(const TableDefinition& table, const
       if ((*free)->contains(last) && last < pages_.pageCount()) {
         auto bytes = pages_.read(last);
         if (!bytes) return bytes.status();
-        std::vector<uint8_t> copy = **bytes;
-        DataPage dp(copy, L);
-        if (copy[0] == 0x01 && dp.owner() == internal::kLongValuePageMarker && dp.fits(row.size())) page = last;
+        const DataPage dp = DataPage::view(**bytes, L);
+        if ((**bytes)[0] == internal::kPageData && dp.owner() == internal::kLongValuePageMarker && dp.fits(row.size()))
+          page = last;
       }
     }
   }

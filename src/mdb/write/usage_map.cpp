@@ -145,8 +145,7 @@ Status GlobalUsageMap::grow(PageTransaction& pages) {
   // side; the file only loses the reuse of pages freed out there.
   auto page1 = pages.read(1);
   if (!page1) return page1.status();
-  std::vector<uint8_t> copy = **page1;
-  uint32_t room = DataPage(copy, pages.layout()).roomToGrow();
+  uint32_t room = DataPage::view(**page1, pages.layout()).roomToGrow();
   uint32_t needBytes = ((total - start + 31) / 32) * 4;
   uint32_t reachBytes = (bitmapBytes + room) / 4 * 4;
   needBytes = std::min(needBytes, std::max(reachBytes, bitmapBytes));
