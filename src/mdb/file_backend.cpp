@@ -51,7 +51,9 @@ Result<std::unique_ptr<PosixFileBackend>> PosixFileBackend::open(const std::stri
     ::close(fd);
     return failed;
   }
-  return std::unique_ptr<PosixFileBackend>(new PosixFileBackend(path, fd, mode));
+  std::unique_ptr<PosixFileBackend> file(new PosixFileBackend(path, fd, mode));
+  file->sizeAtOpen_ = static_cast<uint64_t>(st.st_size);
+  return file;
 }
 
 Result<std::unique_ptr<PosixFileBackend>> PosixFileBackend::create(const std::string& path) {
@@ -69,6 +71,11 @@ PosixFileBackend::~PosixFileBackend() {
 }
 
 Result<uint64_t> PosixFileBackend::size() {
+  if (sizeAtOpen_) {
+    const uint64_t size = *sizeAtOpen_;
+    sizeAtOpen_.reset();
+    return size;
+  }
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return ioError(path_, "cannot stat");
   return static_cast<uint64_t>(st.st_size);
@@ -95,6 +102,7 @@ Status PosixFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes) 
     return Status::error(ErrorCode::Refused, ErrorKind::ReadOnly, path_ + ": opened read-only");
   if (offset + bytes.size() > kMaxFileSize)
     return Status::error(ErrorCode::Refused, path_ + ": write would pass the 2 GiB limit of the format");
+  sizeAtOpen_.reset();  // a write can grow the file
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
@@ -112,6 +120,7 @@ Status PosixFileBackend::resize(uint64_t newSize) {
     return Status::error(ErrorCode::Refused, ErrorKind::ReadOnly, path_ + ": opened read-only");
   if (newSize > kMaxFileSize)
     return Status::error(ErrorCode::Refused, path_ + ": size would pass the 2 GiB limit of the format");
+  sizeAtOpen_.reset();
   if (::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) return ioError(path_, "cannot resize");
   return Status::ok();
 }

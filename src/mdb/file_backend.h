@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ class PosixFileBackend final : public FileBackend {
   std::string path_;
   int fd_ = -1;
   Mode mode_;
+  // The size the open's own fstat saw. The first size() call, made straight after opening by
+  // whoever reads the header, takes it instead of asking again; later calls always ask.
+  std::optional<uint64_t> sizeAtOpen_;
 };
 
 // A file image held in memory: for tests, the fuzz target and scratch databases.
