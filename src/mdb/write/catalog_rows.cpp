@@ -1,8 +1,8 @@
 #include "mdb/write/catalog_rows.h"
 
 #include "mdb/internal/long_value.h"
-#include "mdb/write/transaction_view.h"
 #include "mdb/write/table_scan.h"
+#include "mdb/write/transaction_view.h"
 
 namespace mdb::write {
 

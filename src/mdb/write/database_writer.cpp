@@ -25,7 +25,7 @@ namespace {
 bool knownType(uint8_t t) { return (t >= 0x01 && t <= 0x0C) || t == 0x0F || t == 0x10; }
 
 // A Memo or OLE value as this transaction sees it (its own new LVAL rows included).
-Status longValueContent(PageTransaction& pages, std::string where, const std::vector<uint8_t>& field,
+Status longValueContent(PageTransaction& pages, const std::string& where, const std::vector<uint8_t>& field,
                         std::vector<uint8_t>& out) {
   auto channel = pages.channel();
   if (!channel) return channel.status();
