@@ -7,6 +7,7 @@
 #include "mdb/database.h"
 #include "mdb/database_writer.h"
 #include "mdb/journal_recovery.h"
+#include "mdb/read_guard.h"
 
 namespace data {
 
@@ -46,13 +47,28 @@ MdbStore::~MdbStore() {
 }
 
 Result<std::shared_ptr<MdbStore>> MdbStore::open(const std::string& path, mdb::FileSystem& files) {
-  // A file a crash left half-written is put back before a byte of it is read.
-  auto recovery = mdb::write::JournalRecovery::recover(path, files);
-  if (!recovery) return namingFile(path, recovery.status());
-  logRecovery(*recovery);
-  auto database = openReadOnly(path, files);
-  if (!database) return database.status();
+  // A file a crash left half-written is put back before a byte of it is read, and no byte is read
+  // while another program's commit is under way.
+  auto guard = mdb::ReadGuard::acquire(path, files);
+  if (!guard) return namingFile(path, guard.status());
+  logRecovery((*guard)->recovery());
+  auto database = openReadOnly((*guard)->path(), files);
+  if (!database) return namingFile(path, database.status());
   return std::shared_ptr<MdbStore>(new MdbStore(path, files, std::move(*database)));
+}
+
+Result<std::unique_ptr<mdb::ReadGuard>> MdbStore::holdForReading() {
+  auto guard = mdb::ReadGuard::acquire(path_, *files_);
+  if (!guard) return namingFile(path_, guard.status());
+  logRecovery((*guard)->recovery());
+  // A file put back just now may differ from what the open handle read of its catalog.
+  if ((*guard)->recovery().action != mdb::write::RecoveryOutcome::Action::None) database_.reset();
+  if (!database_) {
+    auto database = openReadOnly((*guard)->path(), *files_);
+    if (!database) return namingFile(path_, database.status());
+    database_ = std::move(*database);
+  }
+  return std::move(*guard);
 }
 
 Status MdbStore::reopenFile() {
@@ -60,18 +76,15 @@ Status MdbStore::reopenFile() {
   // put back first, so reads never see a half-written file. Until that succeeds there is nothing
   // to read: the old handle would show the half-written pages.
   database_.reset();
-  auto recovery = mdb::write::JournalRecovery::recover(path_, *files_);
-  if (!recovery) return namingFile(path_, recovery.status());
-  logRecovery(*recovery);
-  auto database = openReadOnly(path_, *files_);
-  if (!database) return database.status();
-  database_ = std::move(*database);
-  return Status::ok();
+  auto guard = holdForReading();
+  return guard ? Status::ok() : guard.status();
 }
 
-Result<mdb::Database*> MdbStore::reader() {
+Result<mdb::Database*> MdbStore::reader(std::unique_ptr<mdb::ReadGuard>& guard) {
   if (!writer_) {
-    if (!database_) MDB_TRY(reopenFile());
+    auto held = holdForReading();
+    if (!held) return held.status();
+    guard = std::move(*held);
     return database_.get();
   }
   if (!view_) {
@@ -83,7 +96,8 @@ Result<mdb::Database*> MdbStore::reader() {
 }
 
 Result<RowSet> MdbStore::select(const Query& query) {
-  auto db = reader();
+  std::unique_ptr<mdb::ReadGuard> guard;  // held until every row is read
+  auto db = reader(guard);
   if (!db) return db.status();
   auto table = (*db)->table(query.table);
   if (!table) return namingFile(path_, table.status());
@@ -105,7 +119,8 @@ Result<RowSet> MdbStore::select(const Query& query) {
 }
 
 Result<mdb::ColumnType> MdbStore::fieldType(const std::string& tableName, const std::string& field) {
-  auto db = reader();
+  std::unique_ptr<mdb::ReadGuard> guard;
+  auto db = reader(guard);
   if (!db) return db.status();
   auto table = (*db)->table(tableName);
   if (!table) return namingFile(path_, table.status());

@@ -16,6 +16,7 @@
 
 namespace mdb {
 class Database;
+class ReadGuard;
 namespace write {
 class DatabaseWriter;
 }
@@ -45,8 +46,12 @@ class MdbStore : public Store {
 
  private:
   MdbStore(std::string path, mdb::FileSystem& files, std::unique_ptr<mdb::Database> database);
-  // The database as reads should see it: the file, or the open transaction's view of it.
-  Result<mdb::Database*> reader();
+  // The database as reads should see it: the file, or the open transaction's view of it. Outside
+  // a transaction, `guard` receives the hold on the file that the read must keep until it ends.
+  Result<mdb::Database*> reader(std::unique_ptr<mdb::ReadGuard>& guard);
+  // Waits for the file to be between commits (undoing an interrupted one) and holds it so; opens
+  // the database handle when there is none.
+  Result<std::unique_ptr<mdb::ReadGuard>> holdForReading();
   // Converts the fields to their columns' types, as the host's engine does on assignment.
   Result<std::vector<std::pair<std::string, Value>>> converted(const std::string& table,
                                                                const std::vector<Field>& fields);

@@ -1,48 +1,12 @@
 #include "data/school_files.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <vector>
+
+#include "mdb/file_system.h"
 
 namespace data {
 
-namespace {
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
-}  // namespace
-
-std::string foundAsWindowsFinds(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if (path.empty() || fs::symlink_status(path, error).type() != fs::file_type::not_found) return path;
-  fs::path found = fs::path(path).root_path();
-  for (const fs::path& part : fs::path(path).relative_path()) {
-    const fs::path exact = found / part;
-    const std::string name = part.string();
-    if (name == "." || name == ".." || fs::symlink_status(exact, error).type() != fs::file_type::not_found) {
-      found = exact;
-      continue;
-    }
-    // Several spellings of one name can sit side by side on such a disk; take the first in
-    // byte order so the choice does not depend on the order the folder lists them.
-    std::vector<std::string> matches;
-    const fs::path folder = found.empty() ? fs::path(".") : found;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-      const std::string entry = it->path().filename().string();
-      if (sameIgnoringCase(entry, name)) matches.push_back(entry);
-    }
-    if (matches.empty()) return path;
-    found /= *std::min_element(matches.begin(), matches.end());
-  }
-  return found.string();
-}
+std::string foundAsWindowsFinds(const std::string& path) { return mdb::foundAsWindowsFinds(path); }
 
 std::string driveCFolder() {
   const char* prefix = std::getenv("WINEPREFIX");

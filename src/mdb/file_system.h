@@ -26,7 +26,19 @@ class FileSystem {
   virtual Status syncFolderOf(const std::string& path) = 0;
   // Whether other programs see these files, so that writers must lock them first.
   virtual bool sharedWithOtherPrograms() const = 0;
+  // The one name of the file that `path` reaches, for naming its journal and lock file: every
+  // path to one file (through a symbolic link, a folder link, "..", another letter case) must
+  // share them, or a crash mid-write leaves a journal that no later opener finds. Files with no
+  // links or letter case to speak of keep the path as given.
+  virtual std::string resolve(const std::string& path) { return path; }
 };
+
+// The path of an existing file as Windows (and Wine) would find it: the path itself when it
+// exists; else, component by component, an entry of the folder that matches in letter case
+// ignored (ASCII letters), so REP3.MDB, m1aref.mdb or a folder ZIRO95 are the files the host's
+// program opens. When nothing matches, the path is returned as given, for the message that it is
+// missing.
+std::string foundAsWindowsFinds(const std::string& path);
 
 // The real files of this machine.
 class PosixFileSystem final : public FileSystem {
@@ -37,6 +49,9 @@ class PosixFileSystem final : public FileSystem {
   Status remove(const std::string& path) override;
   Status syncFolderOf(const std::string& path) override;
   bool sharedWithOtherPrograms() const override { return true; }
+  // Letter case as Windows finds the file, then every link followed (realpath). A file that does
+  // not exist yet resolves through its folder.
+  std::string resolve(const std::string& path) override;
 
   // The one instance every opener uses unless told otherwise.
   static PosixFileSystem& instance();

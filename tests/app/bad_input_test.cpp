@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -342,14 +344,19 @@ TEST_F(BadInputOnFiles, AFileDeletedBetweenTwoClicksIsOneMessageAndIsNotMadeAgai
   EXPECT_TRUE(window->isVisible());
 }
 
-// A click that has nothing to write takes no lock: with another program holding the file, add
+// A click that has nothing to write takes no write lock: with Access holding its lock file, add
 // with nothing ticked and a remove whose employee has no row for the date any more only refresh
-// the roster, without a message, and the file stays as it was.
+// the roster, without a message, and the file stays as it was. While another writer holds the
+// file (its transaction under way), the refresh cannot read it between commits: it waits, then
+// says the file is busy, and the window keeps what it showed.
 TEST_F(BadInputOnFiles, AClickWithNothingToWriteWorksWhileAnotherProgramHoldsTheFile) {
   struct Hold {
     const char* what;
     std::function<std::function<void()>()> take;  // takes the lock, returns its release
+    bool readsRefused;
   };
+  const auto savedTimeout = mdb::write::WriteLock::busyTimeout();
+  mdb::write::WriteLock::setBusyTimeout(std::chrono::milliseconds(100));
   const Hold holds[] = {
       {"write lock",
        [&]() -> std::function<void()> {
@@ -358,7 +365,8 @@ TEST_F(BadInputOnFiles, AClickWithNothingToWriteWorksWhileAnotherProgramHoldsThe
          if (!lock.isOk()) return [] {};
          auto held = std::make_shared<std::unique_ptr<mdb::write::WriteLock>>(std::move(*lock));
          return [held] { held->reset(); };
-       }},
+       },
+       true},
       {"Access lock file",
        [&]() -> std::function<void()> {
          const std::string ldb = mdb::write::WriteLock::lockFilePath(schoolPath);
@@ -371,7 +379,8 @@ TEST_F(BadInputOnFiles, AClickWithNothingToWriteWorksWhileAnotherProgramHoldsThe
          fl.l_len = 1;
          EXPECT_EQ(::fcntl(fd, F_SETLK, &fl), 0);
          return [fd] { ::close(fd); };
-       }},
+       },
+       false},
   };
   for (RegisterKind kind : {RegisterKind::Lateness, RegisterKind::Absence}) {
     const char* table = kind == RegisterKind::Lateness ? t::kLateness : t::kAbsence;
@@ -407,14 +416,24 @@ TEST_F(BadInputOnFiles, AClickWithNothingToWriteWorksWhileAnotherProgramHoldsThe
         const std::function<void()> release = hold.take();
         const std::string before = bytes();
         apptest::SeenMessageBox seen = apptest::answerMessageBox([&] { click(window, button); });
-        EXPECT_FALSE(seen.seen) << seen.text.toStdString();
         EXPECT_EQ(bytes(), before);
+        if (hold.readsRefused) {
+          EXPECT_TRUE(seen.seen);
+          EXPECT_NE(seen.text.indexOf(QStringLiteral("يحفظ في الملف")), -1) << seen.text.toStdString();
+          EXPECT_EQ(recorded->count(), recordedBefore + 1) << "nothing was read half-way through a commit";
+          release();
+          // Once the writer is done, the next refresh reads the file as it stands.
+          click(window, "Command1");
+        } else {
+          EXPECT_FALSE(seen.seen) << seen.text.toStdString();
+          release();
+        }
         EXPECT_EQ(recorded->count(), recordedBefore) << "the roster was read again";
         EXPECT_FALSE(present->findItems(name, Qt::MatchExactly).isEmpty());
-        release();
       }
     }
   }
+  mdb::write::WriteLock::setBusyTimeout(savedTimeout);
   EXPECT_EQ(ends, 0);
 }
 

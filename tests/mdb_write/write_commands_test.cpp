@@ -188,13 +188,27 @@ TEST(WriteCommands, BadJsonOrAValueTheColumnCannotTakeWritesNothing) {
       {R"({"m":1e-5})", "at most 4 decimals"},
       {R"({"m":"1e2"})", "at most 4 decimals"},
       {R"({"f":"x"})", "expected a number"},
+      {R"({"f":1e400})", "out of range"},  // past a double: the parser itself refuses it
+      {R"({"f":-1e400})", "out of range"},
+      {R"({"k":1e400})", "out of range"},
   };
   for (const auto& c : cases) {
     Outcome o = tool({"insert", t.file, "t"}, std::string("{\"n\":\"ok\"}\n") + c.line + "\n");
     EXPECT_EQ(o.status, 1) << c.line;
+    EXPECT_LT(o.err.size(), 200u) << o.err;
     EXPECT_NE(o.err.find("line 2: "), std::string::npos) << c.line << ": " << o.err;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << c.line << ": " << o.err;
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  }
+  // Values far too long to show: the message shows their beginning, in one short line.
+  const std::string digits(1000000, '7');
+  const std::string huge[] = {"{\"f\":" + digits + "}", "{\"k\":\"" + digits + "\"}",
+                              "{\"" + digits + "\":1}", "{\"f\":\"" + digits + "x\"}"};
+  for (const std::string& line : huge) {
+    Outcome o = tool({"insert", t.file, "t"}, line + "\n");
+    EXPECT_EQ(o.status, 1) << line.substr(0, 20);
+    EXPECT_LT(o.err.size(), 200u) << o.err.substr(0, 300);
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err.substr(0, 300);
   }
   // A schema that is not JSON, or not the shape of one, fails the same way.
   const std::pair<const char*, const char*> schemas[] = {
@@ -202,6 +216,13 @@ TEST(WriteCommands, BadJsonOrAValueTheColumnCannotTakeWritesNothing) {
       {R"(["u"])", "needs \"name\" and \"columns\""},
       {R"({"name": "u", "columns": [7]})", "every column needs"},
       {R"({"name": "u", "columns": [{"name": "a", "type": "float"}]})", "unknown column type float"},
+      // Settings past what their field holds are refused, not cut or wrapped to fit.
+      {R"({"name": "u", "columns": [{"name": "a", "type": "text", "size": 1e300}]})", "size must be a whole number"},
+      {R"({"name": "u", "columns": [{"name": "a", "type": "text", "size": 70000}]})", "size must be a whole number"},
+      {R"({"name": "u", "columns": [{"name": "a", "type": "text", "size": -1}]})", "size must be a whole number"},
+      {R"({"name": "u", "columns": [{"name": "a", "type": "text", "size": "12x"}]})", "size must be a whole number"},
+      {R"({"name": "u", "columns": [{"name": "a", "type": "numeric", "scale": 256}]})", "scale must be a whole"},
+      {R"({"name": "u", "columns": [{"name": "a", "type": "text", "size": 1e400}]})", "out of range"},
   };
   for (const auto& [text, message] : schemas) {
     std::string schema = t.dir.dir() + "/bad.json";

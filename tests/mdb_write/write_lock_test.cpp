@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <thread>
 
 #include "commands.h"
+#include "write_commands.h"
 #include "data/mdb_store.h"
 #include "mdb/database.h"
 #include "mdb/database_creator.h"
@@ -163,6 +166,126 @@ TEST(WriteLock, AFifoInPlaceOfTheFileItsJournalOrItsLockFileIsRefusedAtOnce) {
     if (c.fifo != fifoSchool) ::unlink(c.fifo.c_str());
   }
   EXPECT_EQ(testing::fileBytes(school), before);
+}
+
+// A folder or a device where the school file should be is refused as what it is, by every
+// opener, and never as a file that does not exist.
+TEST(WriteLock, AFolderOrADeviceInPlaceOfTheFileIsNotARegularFile) {
+  testing::TempCopy folder;
+  const std::string asFolder = folder.dir() + "/m2AREF.mdb";
+  ASSERT_EQ(::mkdir(asFolder.c_str(), 0755), 0);
+  const std::string asDevice = folder.dir() + "/m3AREF.mdb";
+  ASSERT_EQ(::symlink("/dev/null", asDevice.c_str()), 0);
+  auto storeOpen = [](const std::string& path) {
+    auto s = data::MdbStore::open(path);
+    return s ? Status::ok() : s.status();
+  };
+  auto writerOpen = [](const std::string& path) {
+    auto w = DatabaseWriter::open(path);
+    return w ? Status::ok() : w.status();
+  };
+  auto tool = [](std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int rc = mdbtool::run(args, out, err);
+    return rc == 0 ? Status::ok() : Status::error(ErrorCode::Io, err.str());
+  };
+  for (const std::string& path : {asFolder, asDevice}) {
+    SCOPED_TRACE(path);
+    const Status results[] = {storeOpen(path), writerOpen(path), tool({"check", path}),
+                              tool({"update", path, "t", "--where", "a=1", "--set", "a=2"})};
+    for (const Status& st : results) {
+      ASSERT_FALSE(st.isOk());
+      EXPECT_NE(st.message().find("not a regular file"), std::string::npos) << st.message();
+      EXPECT_EQ(st.message().find("No such file"), std::string::npos) << st.message();
+    }
+  }
+}
+
+// Linux keeps flock() locks apart from fcntl ones: a tool that takes the school file or the
+// lock file with flock() keeps our writers out all the same, and an exclusive one our readers.
+TEST(WriteLock, AFlockLockOnTheFileOrItsLockFileIsSeen) {
+  testing::TempCopy folder;
+  const std::string path = makeSchool(folder);
+  const std::string ldb = WriteLock::lockFilePath(path);
+  const auto saved = WriteLock::busyTimeout();
+  WriteLock::setBusyTimeout(std::chrono::milliseconds(50));
+  const auto before = testing::fileBytes(path);
+  struct Case {
+    std::string file;
+    int how;
+    ErrorKind writer;  // what a writer is told
+    bool readable;     // whether a reader gets in
+  };
+  std::ofstream(ldb) << "";
+  const Case cases[] = {
+      {path, LOCK_EX, ErrorKind::Busy, false},
+      {path, LOCK_SH, ErrorKind::Busy, true},
+      {ldb, LOCK_EX, ErrorKind::InUse, true},
+      {ldb, LOCK_SH, ErrorKind::InUse, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + (c.how == LOCK_EX ? " exclusive" : " shared"));
+    int fd = ::open(c.file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, c.how | LOCK_NB), 0);
+    auto writer = DatabaseWriter::open(path);
+    ASSERT_FALSE(writer.isOk());
+    EXPECT_EQ(writer.status().kind(), c.writer) << writer.status().message();
+    auto reader = data::MdbStore::open(path);
+    EXPECT_EQ(reader.isOk(), c.readable) << (reader ? "" : reader.status().message());
+    if (!c.readable) {
+      EXPECT_EQ(reader.status().kind(), ErrorKind::Busy);
+    }
+    ::close(fd);
+    EXPECT_TRUE(DatabaseWriter::open(path).isOk()) << "free again once the lock is let go";
+  }
+  EXPECT_EQ(testing::fileBytes(path), before);
+  WriteLock::setBusyTimeout(saved);
+}
+
+// Standard input that looks, at every read, whether another writer could take the file now.
+class WatchingInput : public std::streambuf {
+ public:
+  WatchingInput(std::string text, std::string path) : text_(std::move(text)), path_(std::move(path)) {}
+  int lockedWhileReading = 0;
+  int reads = 0;
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (next_ >= text_.size()) return traits_type::eof();
+    ++reads;
+    if (!WriteLock::tryAcquire(path_).isOk()) ++lockedWhileReading;
+    // One line at a time, so the input is read in several pieces as from a slow pipe.
+    const size_t end = std::min(text_.find('\n', next_) + 1, text_.size());
+    char* begin = text_.data() + next_;
+    setg(begin, begin, text_.data() + end);
+    next_ = end;
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::string text_;
+  std::string path_;
+  size_t next_ = 0;
+};
+
+// `mdbtool insert` reads all its input before it takes the file: a writer waiting on a slow
+// pipe must not hold every other writer out.
+TEST(WriteLock, InsertTakesTheFileOnlyOnceItsInputIsRead) {
+  testing::TempCopy folder;
+  const std::string path = makeSchool(folder);
+  WatchingInput input("{\"Name\":\"a\"}\n{\"Name\":\"b\"}\n{\"Name\":\"c\"}\n", path);
+  std::istream in(&input);
+  std::ostringstream out, err;
+  ASSERT_EQ(mdbtool::runWriteCommand({"insert", path, "Notes"}, in, out, err), 0) << err.str();
+  EXPECT_GE(input.reads, 3);
+  EXPECT_EQ(input.lockedWhileReading, 0) << "the file was locked while the input was still coming";
+  auto db = Database::open(path);
+  ASSERT_TRUE(db.isOk());
+  auto rows = (*db)->table("Notes")->read(ReadRequest{});
+  ASSERT_TRUE(rows.isOk());
+  EXPECT_EQ(rows->size(), 3u);
 }
 
 // Two processes append to one file in a loop, each opening it afresh for a read first as the

@@ -4,7 +4,7 @@
 
 #include "mdb/database.h"
 #include "mdb/index_check.h"
-#include "mdb/journal_recovery.h"
+#include "mdb/read_guard.h"
 #include "row_exporter.h"
 #include "schema_printer.h"
 #include "write_commands.h"
@@ -33,12 +33,22 @@ int problem(std::ostream& err, const mdb::Status& s) {
   return kProblem;
 }
 
-// Every command that opens a path first undoes an interrupted write left behind, and says so.
-mdb::Result<std::unique_ptr<mdb::Database>> openDatabase(const std::string& path, std::ostream& err) {
-  auto recovery = mdb::write::JournalRecovery::recover(path);
-  if (!recovery) return recovery.status();
-  reportRecovery(*recovery, err);
-  return mdb::Database::open(path);
+// Every command reads the file between two commits, holding it against writers until it is done;
+// an interrupted write left behind is undone first, and said so.
+struct OpenDatabase {
+  std::unique_ptr<mdb::ReadGuard> guard;
+  std::unique_ptr<mdb::Database> database;
+  mdb::Database* operator->() const { return database.get(); }
+  mdb::Database& operator*() const { return *database; }
+};
+
+mdb::Result<OpenDatabase> openDatabase(const std::string& path, std::ostream& err) {
+  auto guard = mdb::ReadGuard::acquire(path);
+  if (!guard) return guard.status();
+  reportRecovery((*guard)->recovery(), err);
+  auto database = mdb::Database::open((*guard)->path());
+  if (!database) return database.status();
+  return OpenDatabase{std::move(*guard), std::move(*database)};
 }
 
 int tables(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {

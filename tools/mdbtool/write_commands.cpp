@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -45,15 +46,32 @@ int problem(std::ostream& err, const std::string& message) {
 
 using Json = nlohmann::ordered_json;  // ordered: members are read, and reported, in file order
 
-// Parses one JSON document; on failure says where, in one line.
+// A value from the input as a message shows it: cut short, so a huge one cannot flood the terminal.
+std::string shown(const std::string& value) {
+  constexpr size_t kShown = 32;
+  if (value.size() <= kShown) return value;
+  return value.substr(0, kShown) + "... (" + std::to_string(value.size()) + " characters)";
+}
+
+// Parses one JSON document; on failure says where, in one line. A number too large for a double
+// (1e400, a million digits) is refused here like any other malformed input.
 bool parseJson(const std::string& text, Json& out, std::string& error) {
   try {
     out = Json::parse(text);
     return true;
   } catch (const Json::parse_error& e) {
     error = "malformed JSON at byte " + std::to_string(e.byte);
-    return false;
+  } catch (const Json::out_of_range& e) {
+    // The library's message quotes the whole number: show only its beginning.
+    const std::string what = e.what();
+    const size_t open = what.find('\'');
+    const size_t close = what.rfind('\'');
+    const std::string number = open != std::string::npos && close > open ? what.substr(open + 1, close - open - 1) : "";
+    error = "the number " + shown(number) + " is out of range";
+  } catch (const Json::exception& e) {
+    error = "unreadable JSON (" + shown(e.what()) + ")";
   }
+  return false;
 }
 
 // A JSON number or string as the text a column's type is read from. JSON numbers that are not
@@ -72,11 +90,34 @@ std::string scalarText(const Json& j) {
   return std::string();
 }
 
-// A schema's whole-number setting, given as a number or as a numeral in a string.
-int wholeNumber(const Json& j) {
-  if (j.is_number()) return static_cast<int>(j.get<double>());
-  if (j.is_string()) return std::atoi(j.get_ref<const std::string&>().c_str());
-  return 0;
+// A schema's whole-number setting from 0 to `most`, given as a number or as a numeral in a
+// string; anything else is refused, never wrapped or cut to fit.
+mdb::Result<int> wholeSetting(const Json& j, const std::string& what, int most) {
+  auto bad = [&] {
+    const std::string given = j.is_string() ? j.get_ref<const std::string&>() : j.dump();
+    return mdb::Status::error(mdb::ErrorCode::InvalidArgument,
+                              what + " must be a whole number from 0 to " + std::to_string(most) + ", got " +
+                                  shown(given));
+  };
+  if (j.is_number_integer() || j.is_number_unsigned()) {
+    if (j.is_number_unsigned() ? j.get<uint64_t>() > static_cast<uint64_t>(most)
+                               : (j.get<int64_t>() < 0 || j.get<int64_t>() > most))
+      return bad();
+    return static_cast<int>(j.get<int64_t>());
+  }
+  if (j.is_number_float()) {
+    const double v = j.get<double>();
+    if (!(v >= 0 && v <= most) || v != std::floor(v)) return bad();
+    return static_cast<int>(v);
+  }
+  if (j.is_string()) {
+    const std::string& t = j.get_ref<const std::string&>();
+    int v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || v < 0 || v > most) return bad();
+    return v;
+  }
+  return bad();
 }
 
 bool isTrue(const Json* j) { return j && j->is_boolean() && j->get<bool>(); }
@@ -146,28 +187,30 @@ mdb::Result<Value> valueFor(const mdb::write::WritableColumn& c, const Json& j) 
   };
   if (j.is_null()) return Value();
   if (j.is_structured()) return bad("expected a single value, not a JSON array or object");
-  const std::string t = scalarText(j);
+  const std::string text = scalarText(j);
+  const std::string& t = text;
+  const std::string shownValue = shown(text);
   switch (c.type) {
     case ColumnType::Boolean:
       if (j.is_boolean()) return Value(j.get<bool>());
       if (t == "true" || t == "1" || t == "yes") return Value(true);
       if (t == "false" || t == "0" || t == "no") return Value(false);
-      return bad("expected true or false, got " + t);
+      return bad("expected true or false, got " + shownValue);
     case ColumnType::Byte:
     case ColumnType::Integer:
     case ColumnType::Long: {
-      if (j.is_number_float()) return bad("expected a whole number, got " + t);
+      if (j.is_number_float()) return bad("expected a whole number, got " + shownValue);
       char* end = nullptr;
       long long v = std::strtoll(t.c_str(), &end, 10);
-      if (t.empty() || *end) return bad("expected a whole number, got " + t);
-      if (v < INT32_MIN || v > INT32_MAX) return bad("value " + t + " is out of range");
+      if (t.empty() || *end) return bad("expected a whole number, got " + shownValue);
+      if (v < INT32_MIN || v > INT32_MAX) return bad("value " + shownValue + " is out of range");
       return Value(static_cast<int32_t>(v));
     }
     case ColumnType::Single:
     case ColumnType::Double: {
       char* end = nullptr;
       double v = std::strtod(t.c_str(), &end);
-      if (t.empty() || *end) return bad("expected a number, got " + t);
+      if (t.empty() || *end) return bad("expected a number, got " + shownValue);
       return Value(v);
     }
     case ColumnType::Currency: {
@@ -175,20 +218,20 @@ mdb::Result<Value> valueFor(const mdb::write::WritableColumn& c, const Json& j) 
       unsigned __int128 mag;
       uint8_t scale;
       if (!parseDecimal(t, neg, mag, scale) || scale > 4)
-        return bad("expected an amount with at most 4 decimals, got " + t);
+        return bad("expected an amount with at most 4 decimals, got " + shownValue);
       while (scale < 4) mag *= 10, ++scale;
-      if (mag > static_cast<unsigned __int128>(INT64_MAX)) return bad("value " + t + " is out of range");
+      if (mag > static_cast<unsigned __int128>(INT64_MAX)) return bad("value " + shownValue + " is out of range");
       int64_t v = static_cast<int64_t>(mag);
       return Value(mdb::Currency{neg ? -v : v});
     }
     case ColumnType::Numeric: {
       mdb::Numeric n;
-      if (!parseDecimal(t, n.negative, n.magnitude, n.scale)) return bad("expected a decimal number, got " + t);
+      if (!parseDecimal(t, n.negative, n.magnitude, n.scale)) return bad("expected a decimal number, got " + shownValue);
       return Value(n);
     }
     case ColumnType::DateTime: {
       double d;
-      if (!parseDateTime(t, d)) return bad("expected YYYY-MM-DD or YYYY-MM-DD HH:MM:SS, got " + t);
+      if (!parseDateTime(t, d)) return bad("expected YYYY-MM-DD or YYYY-MM-DD HH:MM:SS, got " + shownValue);
       return Value(mdb::DateTime{d});
     }
     case ColumnType::Text:
@@ -229,7 +272,12 @@ int create(const std::vector<std::string>& a, std::ostream& out, std::ostream& e
   int codePage = -1;
   for (size_t i = 1; i < a.size(); ++i) {
     if (a[i] == "--format" && i + 1 < a.size()) format = a[++i];
-    else if (a[i] == "--codepage" && i + 1 < a.size()) codePage = std::atoi(a[++i].c_str());
+    else if (a[i] == "--codepage" && i + 1 < a.size()) {
+      const std::string& n = a[++i];
+      auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), codePage);
+      if (n.empty() || ec != std::errc() || end != n.data() + n.size())
+        return usage(err, "--codepage needs a Windows code page number, got " + shown(n));
+    }
     else if (!a[i].empty() && a[i][0] == '-') return usage(err, "unknown option " + a[i]);
     else if (file.empty()) file = a[i];
     else return usage(err, "create takes one file");
@@ -283,11 +331,23 @@ int createTable(const std::vector<std::string>& a, std::ostream& out, std::ostre
     mdb::write::ColumnSpec col;
     col.name = columnName;
     col.type = *type;
-    if (const Json* s = member(c, "size")) col.size = static_cast<uint16_t>(wholeNumber(*s));
+    // Each setting is checked against the field it fills: a size of 70000 must not become 4464.
+    auto setting = [&](const char* key, int most) -> mdb::Result<std::optional<int>> {
+      const Json* s = member(c, key);
+      if (!s) return std::optional<int>();
+      auto v = wholeSetting(*s, std::string(key), most);
+      if (!v) return v.status();
+      return std::optional<int>(*v);
+    };
+    auto size = setting("size", UINT16_MAX);
+    auto precision = size ? setting("precision", UINT8_MAX) : size;
+    auto scale = precision ? setting("scale", UINT8_MAX) : precision;
+    if (!scale) return problem(err, a[2] + ": column " + columnName + ": " + scale.status().message());
+    if (*size) col.size = static_cast<uint16_t>(**size);
+    if (*precision) col.precision = static_cast<uint8_t>(**precision);
+    if (*scale) col.scale = static_cast<uint8_t>(**scale);
     if (const Json* s = member(c, "autonumber")) col.autoNumber = isTrue(s);
     if (const Json* s = member(c, "required")) col.required = isTrue(s);
-    if (const Json* s = member(c, "precision")) col.precision = static_cast<uint8_t>(wholeNumber(*s));
-    if (const Json* s = member(c, "scale")) col.scale = static_cast<uint8_t>(wholeNumber(*s));
     if (const Json* d = member(c, "default")) {
       if (d->is_string()) col.defaultValue = Value(d->get<std::string>());
       else if (d->is_boolean()) col.defaultValue = Value(d->get<bool>());
@@ -312,27 +372,40 @@ int createTable(const std::vector<std::string>& a, std::ostream& out, std::ostre
 
 int insert(const std::vector<std::string>& a, std::istream& in, std::ostream& out, std::ostream& err) {
   if (a.size() != 3) return usage(err, "insert takes a file and a table, and rows on standard input");
+  // The whole input is read, and every line checked as JSON, before the file is locked: a writer
+  // waiting on a slow or forgotten pipe would otherwise hold every other writer out.
+  std::vector<std::pair<size_t, std::string>> lines;  // line number, text
+  {
+    std::string line;
+    size_t lineNo = 0;
+    while (std::getline(in, line)) {
+      ++lineNo;
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      Json row;
+      std::string jsonError;
+      if (!parseJson(line, row, jsonError) || !row.is_object())
+        return problem(err, "line " + std::to_string(lineNo) + ": " +
+                                (jsonError.empty() ? "not a JSON object" : jsonError) + "; nothing written");
+      lines.emplace_back(lineNo, std::move(line));
+    }
+    if (in.bad()) return problem(err, "cannot read the rows from standard input; nothing written");
+  }
   auto w = mdb::write::DatabaseWriter::open(a[1]);
   if (!w) return problem(err, w.status().message());
   reportRecovery((*w)->recovery(), err);
   auto cols = (*w)->columns(a[2]);
   if (!cols) return problem(err, cols.status().message());
-  std::string line;
-  size_t lineNo = 0, rows = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+  size_t rows = 0;
+  for (const auto& [lineNo, line] : lines) {
     Json row;
     std::string jsonError;
-    if (!parseJson(line, row, jsonError) || !row.is_object())
-      return problem(err, "line " + std::to_string(lineNo) + ": " +
-                              (jsonError.empty() ? "not a JSON object" : jsonError) + "; nothing written");
+    if (!parseJson(line, row, jsonError)) return problem(err, "line " + std::to_string(lineNo) + ": " + jsonError);
     mdb::write::FieldValues values;
     for (const auto& [k, v] : row.items()) {
       const auto* c = findColumn(*cols, k);
       if (!c)
-        return problem(
-            err, "line " + std::to_string(lineNo) + ": table " + a[2] + " has no column " + k + "; nothing written");
+        return problem(err, "line " + std::to_string(lineNo) + ": table " + a[2] + " has no column " + shown(k) +
+                                "; nothing written");
       if (c->autoNumber && v.is_null()) continue;
       auto value = valueFor(*c, v);
       if (!value)

@@ -80,7 +80,10 @@ Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::make(std::unique_ptr<Fil
   return std::unique_ptr<DatabaseWriter>(new DatabaseWriter(std::move(owned), file, std::move(lock), *facts));
 }
 
-Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::open(const std::string& path, FileSystem& files) {
+Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::open(const std::string& givenPath, FileSystem& files) {
+  // One name for the file whatever path reached it: the lock, the lock file and the journal of a
+  // write through a link must be the ones a later opener through the real path finds.
+  const std::string path = files.resolve(givenPath);
   std::unique_ptr<WriteLock> lock;
   if (files.sharedWithOtherPrograms()) {
     auto acquired = WriteLock::acquire(path);

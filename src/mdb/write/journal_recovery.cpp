@@ -25,7 +25,9 @@ Status refusedFor(const std::string& database, const std::string& journal, const
 
 }  // namespace
 
-Result<RecoveryOutcome> JournalRecovery::recover(const std::string& databasePath, FileSystem& files) {
+Result<RecoveryOutcome> JournalRecovery::recover(const std::string& givenPath, FileSystem& files) {
+  // The journal and the lock belong to the file, not to the path that reached it.
+  const std::string databasePath = files.resolve(givenPath);
   const std::string journal = journalPathFor(databasePath);
   auto present = files.exists(journal);
   if (!present) return present.status();

@@ -1,6 +1,7 @@
 #include "mdb/write/write_lock.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
@@ -52,6 +53,9 @@ std::vector<std::string> lockFilesBeside(const std::string& mdbPath) {
 // hold the open until someone writes to it.
 Result<int> openRegular(const std::string& path, int flags) {
   int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  // A folder cannot be opened for writing at all; it is no more a database than a FIFO is.
+  if (fd < 0 && errno == EISDIR)
+    return Status::error(ErrorCode::Refused, ErrorKind::RefusedUnsafe, "not a regular file");
   if (fd < 0) return Status::error(errno == ENOENT ? ErrorCode::NotFound : ErrorCode::Io, std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -59,6 +63,20 @@ Result<int> openRegular(const std::string& path, int flags) {
     return Status::error(ErrorCode::Refused, ErrorKind::RefusedUnsafe, "not a regular file");
   }
   return fd;
+}
+
+// Whether another program holds a flock() lock on the file that a lock of this strength (shared
+// or exclusive) would conflict with: try for one and let it go at once.
+Result<bool> flockedByOther(int fd, bool exclusive) {
+  if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+    ::flock(fd, LOCK_UN);
+    return false;
+  }
+  if (errno == EWOULDBLOCK) return true;
+  // Where flock() is emulated by fcntl locks, an exclusive one needs a descriptor open for
+  // writing; the fcntl look that comes with it sees such a lock anyway.
+  if (errno == EBADF) return false;
+  return Status::error(ErrorCode::Io, std::strerror(errno));
 }
 
 // Whether any process other than this open file description holds a lock anywhere in the file.
@@ -71,7 +89,43 @@ Result<bool> someoneHoldsLock(int fd) {
   fl.l_start = 0;
   fl.l_len = 0;  // to the end of all possible offsets: Jet's user locks lie far past the end
   if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return Status::error(ErrorCode::Io, std::strerror(errno));
-  return fl.l_type != F_UNLCK;
+  if (fl.l_type != F_UNLCK) return true;
+  return flockedByOther(fd, true);
+}
+
+// Takes an fcntl lock of the open-file-description kind (it conflicts with locks of this
+// process's other descriptions too) after making sure nobody holds a flock() lock in the way.
+// The flock() lock is only looked for, not kept: where flock() is emulated with fcntl locks (NFS)
+// holding both would make the two conflict with each other. False when another holder is in the
+// way; the caller closes the descriptor, which drops the lock.
+Result<bool> lockFile(int fd, short type, int64_t start, int64_t length) {
+  auto flocked = flockedByOther(fd, type == F_WRLCK);
+  if (!flocked) return flocked.status();
+  if (*flocked) return false;
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = length;
+  if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    if (errno == EAGAIN || errno == EACCES) return false;
+    return Status::error(ErrorCode::Io, std::strerror(errno));
+  }
+  return true;
+}
+
+Status busy(const std::string& path) {
+  return refused(ErrorKind::Busy, path, "another program is saving to it right now (it holds the file's lock)");
+}
+
+template <typename Lock>
+Result<std::unique_ptr<Lock>> waitFor(const std::string& mdbPath) {
+  const auto deadline = std::chrono::steady_clock::now() + WriteLock::busyTimeout();
+  for (;;) {
+    auto lock = Lock::tryAcquire(mdbPath);
+    if (lock || lock.status().kind() != ErrorKind::Busy || std::chrono::steady_clock::now() >= deadline) return lock;
+    std::this_thread::sleep_for(WriteLock::kBusyPause);
+  }
 }
 
 }  // namespace
@@ -119,32 +173,44 @@ Result<std::unique_ptr<WriteLock>> WriteLock::tryAcquire(const std::string& mdbP
                          mdbPath + ": cannot open for writing: " + why.message());
   }
   const int fd = *opened;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 0;
-  if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-    int err = errno;
+  auto locked = lockFile(fd, F_WRLCK, 0, 0);  // length 0: to the end of all possible offsets
+  if (!locked || !*locked) {
     ::close(fd);
-    if (err == EAGAIN || err == EACCES)
-      return refused(ErrorKind::Busy, mdbPath, "another program is saving to it right now (it holds the file's lock)");
-    return Status::error(ErrorCode::Io, mdbPath + ": cannot lock: " + std::strerror(err));
+    if (!locked) return Status::error(ErrorCode::Io, mdbPath + ": cannot lock: " + locked.status().message());
+    return busy(mdbPath);
   }
   return std::unique_ptr<WriteLock>(new WriteLock(fd));
 }
 
-Result<std::unique_ptr<WriteLock>> WriteLock::acquire(const std::string& mdbPath) {
-  const auto deadline = std::chrono::steady_clock::now() + busyTimeout();
-  for (;;) {
-    auto lock = tryAcquire(mdbPath);
-    if (lock || lock.status().kind() != ErrorKind::Busy || std::chrono::steady_clock::now() >= deadline) return lock;
-    std::this_thread::sleep_for(kBusyPause);
-  }
-}
+Result<std::unique_ptr<WriteLock>> WriteLock::acquire(const std::string& mdbPath) { return waitFor<WriteLock>(mdbPath); }
 
 WriteLock::~WriteLock() {
   if (fd_ >= 0) ::close(fd_);  // closing the description releases its lock
+}
+
+Result<std::unique_ptr<ReadLock>> ReadLock::tryAcquire(const std::string& mdbPath) {
+  auto opened = openRegular(mdbPath, O_RDONLY);
+  if (!opened) {
+    const Status& why = opened.status();
+    if (why.kind() == ErrorKind::RefusedUnsafe) return refused(ErrorKind::RefusedUnsafe, mdbPath, why.message());
+    const bool missing = why.code() == ErrorCode::NotFound;
+    return Status::error(why.code(), missing ? ErrorKind::FileMissing : ErrorKind::Other,
+                         mdbPath + ": cannot open: " + why.message());
+  }
+  const int fd = *opened;
+  auto locked = lockFile(fd, F_RDLCK, kReaderByte, 1);
+  if (!locked || !*locked) {
+    ::close(fd);
+    if (!locked) return Status::error(ErrorCode::Io, mdbPath + ": cannot lock for reading: " + locked.status().message());
+    return busy(mdbPath);
+  }
+  return std::unique_ptr<ReadLock>(new ReadLock(fd));
+}
+
+Result<std::unique_ptr<ReadLock>> ReadLock::acquire(const std::string& mdbPath) { return waitFor<ReadLock>(mdbPath); }
+
+ReadLock::~ReadLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace mdb::write

@@ -8,9 +8,15 @@
 // That lock is held only for one transaction (a click), so a writer that finds it taken waits a
 // little for it instead of refusing at once; Access's lock file is held for as long as Access has
 // the file open, so waiting for it would only freeze the window.
+// Linux keeps fcntl byte-range locks and flock() locks apart: a tool that takes one never sees
+// the other. Our locks are fcntl ones; before taking one, a flock() lock in its way is looked for
+// too, on the .mdb and on its lock file.
+// Readers take a shared lock (ReadLock) that the writer's exclusive one excludes, so a read never
+// sees the file half-way through a commit.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -42,6 +48,28 @@ class WriteLock {
 
  private:
   explicit WriteLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// A reader's hold on a database file: shared with other readers, excluded by a writer's
+// WriteLock (and by any other program's exclusive lock on the file, fcntl or flock).
+class ReadLock {
+ public:
+  // Waits up to WriteLock::busyTimeout() for a writer's transaction to end, then refuses with
+  // ErrorKind::Busy. RefusedUnsafe when the database is not a regular file; NotFound when absent.
+  static Result<std::unique_ptr<ReadLock>> acquire(const std::string& mdbPath);
+  static Result<std::unique_ptr<ReadLock>> tryAcquire(const std::string& mdbPath);
+  ~ReadLock();
+  ReadLock(const ReadLock&) = delete;
+  ReadLock& operator=(const ReadLock&) = delete;
+
+  // The one byte readers lock. Far past any offset a Jet program locks in the .mdb (its locks lie
+  // below 2^32), so a program that holds only Jet's own record locks does not stop our readers;
+  // the writer's lock covers the whole file and so this byte too.
+  static constexpr int64_t kReaderByte = int64_t{1} << 62;
+
+ private:
+  explicit ReadLock(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
 
