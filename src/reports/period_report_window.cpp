@@ -102,6 +102,7 @@ PeriodReportWindow::PeriodReportWindow(data::StoreOpener& stores, std::string sc
     }
     return std::vector<CsvTable>{periodEmployeesTable(*report_), periodDaysTable(*report_)};
   };
+  content.schoolPath = [this] { return schoolPath_; };
   content.fileName = [this] {
     return QStringLiteral("تقرير الفترة %1 - %2")
         .arg(from_->text(), to_->text())

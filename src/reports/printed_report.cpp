@@ -1,6 +1,6 @@
 #include "reports/printed_report.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -10,6 +10,9 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <optional>
+
+#include "reports/report_file.h"
 
 namespace reports {
 
@@ -298,23 +301,31 @@ bool PrintedReport::paint(QPagedPaintDevice& device) const {
   return painter.end();
 }
 
+QByteArray PrintedReport::pdf() const {
+  // Made whole in memory first: the file is then written in one piece, and a failure to write
+  // it is one the writer can see (QPdfWriter never tells of one).
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setResolution(300);
+    writer.setCreator(QStringLiteral("register-report"));
+    writer.setTitle(title_);
+    if (!paint(writer)) return {};
+  }
+  return bytes;
+}
+
 bool PrintedReport::writePdf(const QString& path, QString* error) const {
-  QFile probe(path);
-  if (!probe.open(QIODevice::WriteOnly)) {
-    if (error) *error = QStringLiteral("تعذر إنشاء الملف %1: %2").arg(path, probe.errorString());
-    return false;
-  }
-  probe.close();
-  QPdfWriter writer(path);
-  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-  writer.setResolution(300);
-  writer.setCreator(QStringLiteral("register-report"));
-  writer.setTitle(title_);
-  if (!paint(writer)) {
-    if (error) *error = QStringLiteral("تعذر كتابة الملف %1").arg(path);
-    return false;
-  }
-  return true;
+  const std::string target = path.toStdString();
+  const QByteArray bytes = pdf();
+  std::optional<ReportFileProblem> problem = bytes.isEmpty()
+                                                 ? ReportFileProblem{false, "the pages could not be painted"}
+                                                 : saveReportFile(target, bytes, {});
+  if (problem && error) *error = QString::fromStdString(problem->line(target));
+  return !problem;
 }
 
 QImage PrintedReport::pageImage(int page, int width) const {

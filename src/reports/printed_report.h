@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include <QByteArray>
 #include <QFont>
 #include <QImage>
 #include <QString>
@@ -55,7 +56,11 @@ class PrintedReport {
   // Paints page `page` (0-based) in page units: the caller has scaled the painter to the page.
   void paintPage(QPainter& painter, int page) const;
 
-  // Writes every page to a PDF at `path`; false with `error` set when the file cannot be made.
+  // Every page as the bytes of a PDF file; empty when the pages could not be painted.
+  QByteArray pdf() const;
+  // Writes every page to a PDF at `path` through saveReportFile (report_file.h): never over a
+  // database, and all or nothing. False with `error` set to one English line ("cannot write PATH:
+  // No space left on device") when it was refused or failed.
   bool writePdf(const QString& path, QString* error = nullptr) const;
   // Paints every page on a printer or a PDF writer already set up for A4.
   bool paint(QPagedPaintDevice& device) const;

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +18,8 @@
 #include "reports/employee_history.h"
 #include "reports/period_report_window.h"
 #include "reports/report_documents.h"
+#include "reports/report_file.h"
+#include "reports/report_target.h"
 #include "reports/school_roster.h"
 
 namespace reports {
@@ -56,7 +57,25 @@ ReportActions::ReportActions(QWidget* window, ReportContent content)
   chooseFile_ = [this](const QString& suggested, const QString& filter) {
     return QFileDialog::getSaveFileName(window_, window_->windowTitle(), suggested, filter);
   };
+  choosePrinter_ = [this](QPrinter& printer) {
+    QPrintDialog dialog(&printer, window_);
+    return dialog.exec() == QDialog::Accepted;
+  };
   report_ = [this](const QString& text) { QMessageBox::critical(window_, window_->windowTitle(), text); };
+}
+
+std::string ReportActions::schoolPath() const { return content_.schoolPath ? content_.schoolPath() : std::string(); }
+
+bool ReportActions::mayWrite(const QString& path) {
+  auto why = databaseTargetReason(path.toStdString(), schoolPath());
+  if (!why) return true;
+  report_(ReportFileProblem{true, *why}.message(path));
+  return false;
+}
+
+void ReportActions::save(const QString& path, const QByteArray& bytes) {
+  if (bytes.isEmpty()) return report_(QStringLiteral("تعذر إعداد صفحات التقرير"));
+  if (auto problem = saveReportFile(path.toStdString(), bytes, schoolPath())) report_(problem->message(path));
 }
 
 void ReportActions::print() {
@@ -67,8 +86,13 @@ void ReportActions::print() {
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setFullPage(true);
   printer.setDocName(content_.fileName());
-  QPrintDialog dialog(&printer, window_);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (!choosePrinter_(printer)) return;
+  // "Print to file" names a file: it is a report file like a saved PDF, so it is written the same
+  // way (a printer would write straight into it, over whatever was there, half a file on failure).
+  if (const QString file = printer.outputFileName(); !file.isEmpty()) {
+    if (mayWrite(file)) save(file, doc->pdf());
+    return;
+  }
   if (!doc->paint(printer)) report_(QStringLiteral("تعذرت الطباعة على %1").arg(printer.printerName()));
 }
 
@@ -78,9 +102,8 @@ void ReportActions::savePdf() {
   if (!doc) return report_(problem);
   QString path = chooseFile_(QDir::home().filePath(content_.fileName() + QStringLiteral(".pdf")),
                              QStringLiteral("PDF (*.pdf)"));
-  if (path.isEmpty()) return;
-  QString error;
-  if (!doc->writePdf(path, &error)) report_(error);
+  if (path.isEmpty() || !mayWrite(path)) return;
+  save(path, doc->pdf());
 }
 
 void ReportActions::exportCsv() {
@@ -90,12 +113,7 @@ void ReportActions::exportCsv() {
   QString path = chooseFile_(QDir::home().filePath(content_.fileName() + QStringLiteral(".csv")),
                              QStringLiteral("CSV (*.csv)"));
   if (path.isEmpty()) return;
-  QFile file(path);
-  const std::string text = csvText(*tables);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-    report_(QStringLiteral("تعذر حفظ الملف %1: %2").arg(path, file.errorString()));
-  }
+  save(path, QByteArray::fromStdString(csvText(*tables)));
 }
 
 ReportActions* attachHistoryReports(QWidget* historyWindow, data::RegisterKind kind,
@@ -146,6 +164,7 @@ ReportActions* attachHistoryReports(QWidget* historyWindow, data::RegisterKind k
     if (!record) return std::nullopt;
     return std::vector<CsvTable>{employeeRecordTable(kind, record->name, record->number, record->grid)};
   };
+  content.schoolPath = [schoolPath] { return schoolPath; };
   content.fileName = [historyWindow, kind] {
     auto* list = historyWindow->findChild<QListWidget*>(QStringLiteral("List1"));
     QString name = list && list->currentItem() ? list->currentItem()->text().simplified() : QString();
@@ -199,6 +218,7 @@ ReportActions* attachRegisterReports(QWidget* registerWindow, data::StoreOpener&
     if (!day) return std::nullopt;
     return std::vector<CsvTable>{dayListTable(day->list)};
   };
+  content.schoolPath = [reg] { return reg->session().schoolPath(); };
   content.fileName = [reg, dateOnScreen] {
     data::HijriDate d = dateOnScreen();
     QString kind = reg->kind() == data::RegisterKind::Lateness ? QStringLiteral("المتأخرون ")

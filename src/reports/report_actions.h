@@ -17,6 +17,7 @@
 #include "reports/report_csv.h"
 
 class QAction;
+class QPrinter;
 class QWidget;
 
 namespace reports {
@@ -32,10 +33,16 @@ struct ReportContent {
   std::function<std::optional<PrintedReport>(QString& problem)> document;
   std::function<std::optional<std::vector<CsvTable>>(QString& problem)> tables;
   std::function<QString()> fileName;  // the suggested file name, without extension
+  // The school file the report is read from: no report is ever saved over it (report_target.h).
+  std::function<std::string()> schoolPath;
 };
 
 // The three actions of one window. The file and printer dialogs and the message box can be
 // replaced, so tests can run the actions without a person at the screen.
+//
+// A file is written all or nothing and never over a database (report_file.h), whether it is a
+// PDF, a CSV or the file the print dialog's "print to file" names; a refusal or a failure is told
+// in a message box.
 class ReportActions : public QObject {
   Q_OBJECT
  public:
@@ -49,6 +56,9 @@ class ReportActions : public QObject {
   using FileChooser = std::function<QString(const QString& suggested, const QString& filter)>;
   void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
   void setProblemReporter(std::function<void(const QString&)> report) { report_ = std::move(report); }
+  // Asks how to print (the print dialog): sets up `printer`, false when the person cancels.
+  using PrintDialog = std::function<bool(QPrinter& printer)>;
+  void setPrintDialog(PrintDialog dialog) { choosePrinter_ = std::move(dialog); }
 
   void print();
   void savePdf();
@@ -60,7 +70,14 @@ class ReportActions : public QObject {
   QAction* print_;
   QAction* pdf_;
   QAction* csv_;
+  // False, the operator told why, when no report may be saved at `path` (a database).
+  bool mayWrite(const QString& path);
+  // Writes a report file at `path`; a failure is told.
+  void save(const QString& path, const QByteArray& bytes);
+  std::string schoolPath() const;
+
   FileChooser chooseFile_;
+  PrintDialog choosePrinter_;
   std::function<void(const QString&)> report_;
 };
 

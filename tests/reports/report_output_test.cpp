@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -15,6 +17,7 @@
 #include "history_school.h"
 #include "pdf_text.h"
 #include "report_command.h"
+#include "report_files.h"
 #include "reports/employee_history.h"
 #include "reports/report_csv.h"
 #include "reports/report_documents.h"
@@ -23,11 +26,14 @@ namespace reports {
 namespace {
 
 namespace fs = std::filesystem;
+using reports_test::accessHeader;
 using reports_test::addAbsence;
 using reports_test::addLateness;
 using reports_test::durationOf;
+using reports_test::folderBytes;
 using reports_test::pdfPages;
 using reports_test::pdfText;
+using reports_test::writeBytes;
 
 mdb::Value n(int v) { return int16_t(v); }
 
@@ -74,6 +80,18 @@ struct Fixture {
 PrintHeading heading() { return PrintHeading{{"مدرسة النور", "1448"}, {8, 7, 1448}, QDate(2026, 12, 17)}; }
 
 bool skipWithoutPoppler() { return std::string(reports_test::pdftotextProgram()).empty(); }
+
+// The names of the files under `folder` that are not as `before` holds them: changed, added or
+// removed (a temporary file left behind is an added one).
+std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before, const fs::path& folder) {
+  std::map<std::string, std::string> after = folderBytes(folder);
+  std::vector<std::string> changed;
+  for (const auto& [name, bytes] : after)
+    if (auto was = before.find(name); was == before.end() || was->second != bytes) changed.push_back(name);
+  for (const auto& [name, bytes] : before)
+    if (!after.contains(name)) changed.push_back(name);
+  return changed;
+}
 
 // Each document written as PDF: the page count the layout promised, the heading and the page
 // number on every page, and every employee's name with the figures beside it somewhere.
@@ -139,6 +157,51 @@ TEST(ReportPdf, EveryDocumentPrintsItsPagesHeadingsNamesAndTotals) {
       EXPECT_NE(one.find("مدرسة النور"), std::string::npos) << "heading on page " << page;
       EXPECT_NE(one.find("العام الدراسي"), std::string::npos) << "heading on page " << page;
     }
+  }
+}
+
+// writePdf, whoever calls it, never writes over an Access database whatever its name, and writes
+// all or nothing: a disk that fills up part-way or a device that takes nothing is an error, and
+// the file that was there before is kept as it was.
+TEST(ReportPdf, WritePdfKeepsDatabasesAndOldFiles) {
+  TempDir dir;
+  Fixture school(3);
+  auto day = buildDayList(*school.school, data::RegisterKind::Absence, {10, 6, 1448});
+  ASSERT_TRUE(day) << day.status().message();
+  const PrintedReport doc = dayListDocument(heading(), *day);
+
+  // An ordinary new file is written whole (and the fonts are loaded before the disk is filled).
+  QString error;
+  ASSERT_TRUE(doc.writePdf(QString::fromStdString(dir.file("new.pdf")), &error)) << error.toStdString();
+  if (!skipWithoutPoppler()) {
+    EXPECT_EQ(pdfPages(dir.file("new.pdf")), doc.pageCount());
+  }
+
+  writeBytes(dir.path / "copy.pdf", accessHeader("Standard ACE DB"));
+  writeBytes(dir.path / "old.pdf", "the report of yesterday");
+  const auto before = folderBytes(dir.path);
+  struct Case {
+    std::string path;
+    bool diskFills;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {dir.file("copy.pdf"), false, "refusing to write the report over " + dir.file("copy.pdf")},
+      {dir.file("old.pdf"), true, "cannot write " + dir.file("old.pdf") + ": File too large"},
+      {"/dev/full", false, "cannot write /dev/full: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    error.clear();
+    bool written = false;
+    {
+      std::optional<reports_test::FileSizeLimit> full;
+      if (c.diskFills) full.emplace(64);
+      if (!c.diskFills || full->active()) written = doc.writePdf(QString::fromStdString(c.path), &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.toStdString().starts_with(c.says)) << error.toStdString();
+    EXPECT_EQ(changedFiles(before, dir.path), std::vector<std::string>{});
   }
 }
 
@@ -289,6 +352,80 @@ TEST_F(RegisterReportCommand, RefusesWithOneLineAndExitCode) {
     }
   }
   EXPECT_FALSE(fs::exists(pdf)) << "nothing written on a refusal";
+}
+
+// A report is never written over the school's files, whatever name leads to them: the school file
+// the report reads (as given, through "..", through a link), the registry beside it spelt in
+// another letter case, a database under a report's name, Access's lock file, the engine's
+// journal. Each is refused on one line with status 1, and nothing in the folder changes.
+TEST_F(RegisterReportCommand, NeverWritesOverADatabase) {
+  TempDir folder;
+  const fs::path drive = drive_->path / "drive_c" / "ziro95";
+  for (const char* name : {"m1AREF.mdb", "REP3.mdb"}) fs::copy_file(drive / name, folder.path / name);
+  fs::copy_file(drive / "m2AREF.mdb", folder.path / "copy.pdf");
+  fs::copy_file(drive / "m7AREF.mdb", folder.path / "copy.csv");
+  fs::create_symlink(folder.path / "m1AREF.mdb", folder.path / "link.pdf");
+  fs::create_directory(folder.path / "x");
+  writeBytes(folder.path / "m1AREF.ldb", "the lock file of Access");
+  writeBytes(folder.path / "m1AREF.mdb-journal", "pages kept to roll back");
+  const std::string school = folder.file("m1AREF.mdb");
+  const auto before = folderBytes(folder.path);
+
+  for (const std::string& target : {school, folder.file("x/../m1AREF.mdb"), folder.file("link.pdf"),
+                                    folder.file("REP3.MDB"), folder.file("copy.pdf"), folder.file("copy.csv"),
+                                    folder.file("m1AREF.ldb"), folder.file("m1AREF.mdb-journal")}) {
+    for (const char* as : {"--pdf", "--csv"}) {
+      SCOPED_TRACE(target + " " + as);
+      EXPECT_EQ(run({"period", "--file", school, "--from", "1448/6/1", "--to", "1448/6/29", as, target}), 1);
+      const std::string err = err_.str();
+      EXPECT_TRUE(err.starts_with("register-report: refusing to write the report over " + target + ": ")) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+      EXPECT_EQ(out_.str(), "");
+      EXPECT_EQ(changedFiles(before, folder.path), std::vector<std::string>{});
+    }
+  }
+}
+
+// A save that fails (a disk that fills up part-way, a device that takes nothing, a folder that is
+// not one or not there) says why on one line with status 1; the report that was there before is
+// kept as it was and no temporary file is left beside it.
+TEST_F(RegisterReportCommand, AFailedWriteSaysWhyAndKeepsTheOldFile) {
+  TempDir out;
+  const std::string school = (drive_->path / "drive_c" / "ziro95" / "m1AREF.mdb").string();
+  auto period = [&](const char* as, const std::string& target) {
+    return run({"period", "--file", school, "--from", "1448/6/1", "--to", "1448/6/29", as, target});
+  };
+  // Yesterday's reports, written whole.
+  ASSERT_EQ(period("--pdf", out.file("old.pdf")), 0) << err_.str();
+  ASSERT_EQ(period("--csv", out.file("old.csv")), 0) << err_.str();
+  const auto before = folderBytes(out.path);
+
+  struct Case {
+    const char* as;
+    std::string target;
+    bool diskFills;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"--pdf", out.file("old.pdf"), true, "File too large"},
+      {"--csv", out.file("old.csv"), true, "File too large"},
+      {"--pdf", "/dev/full", false, "No space left on device"},
+      {"--csv", "/dev/full", false, "No space left on device"},
+      {"--pdf", out.file("old.csv/x.pdf"), false, "Not a directory"},
+      {"--csv", out.file("none/x.csv"), false, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target + " " + c.as);
+    int code = -1;
+    {
+      std::optional<reports_test::FileSizeLimit> full;
+      if (c.diskFills) full.emplace(64);
+      if (!c.diskFills || full->active()) code = period(c.as, c.target);
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err_.str(), "register-report: cannot write " + c.target + ": " + c.reason + "\n");
+    EXPECT_EQ(changedFiles(before, out.path), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +15,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 
 #include "../tools/csv_reader.h"
@@ -22,6 +26,7 @@
 #include "history_school.h"
 #include "pdf_text.h"
 #include "registers/register_window.h"
+#include "report_files.h"
 #include "reports/history_window.h"
 #include "reports/period_report_window.h"
 #include "reports/report_actions.h"
@@ -53,14 +58,21 @@ struct Program {
   data::ActiveSchool active;
   std::shared_ptr<data::MemoryStore> school;
   fs::path temp;
+  std::string schoolPath = kFolder + "/m7AREF.mdb";
 
-  Program() {
+  // `schoolOnDisk`: the school's data sits at a real file of the test's folder, school.dat, so a
+  // test can see that file left as it was.
+  explicit Program(bool schoolOnDisk = false) {
     char pattern[] = "/tmp/report-windows-XXXXXX";
     temp = mkdtemp(pattern);
+    if (schoolOnDisk) {
+      schoolPath = (temp / "school.dat").string();
+      reports_test::writeBytes(schoolPath, "the school's own file");
+    }
     auto registry = stores.create(kFolder + "/REP3.mdb");
     data::tables::addRegistryTables(*registry);
     EXPECT_TRUE(registry->append("MAR1", {{"mar1", std::string("مدرسة النور")}, {"code", std::string("7")}}).isOk());
-    school = reports_test::makeSchool(kFolder + "/m7AREF.mdb");
+    school = reports_test::makeSchool(schoolPath);
     stores.put(school);
     EXPECT_TRUE(school->append("sch_start1", {{"aamderasi", std::string("1448")}}).isOk());
     for (const auto& e : std::vector<std::vector<std::string>>{{"701", "يوسف", "الزهراني"}, {"702", "بدر", "الحربي"}}) {
@@ -291,6 +303,159 @@ TEST(PeriodReportWindow, CancelStopsTheReport) {
   // The next change makes the report again.
   window.findChild<QLineEdit*>("FromDate")->setText("1448/6/2");
   EXPECT_TRUE(window.report().has_value());
+}
+
+// The names of the files under `folder` that are not as `before` holds them: changed, added or
+// removed (a temporary file left behind is an added one).
+std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before, const fs::path& folder) {
+  std::map<std::string, std::string> after = reports_test::folderBytes(folder);
+  std::vector<std::string> changed;
+  for (const auto& [name, bytes] : after)
+    if (auto was = before.find(name); was == before.end() || was->second != bytes) changed.push_back(name);
+  for (const auto& [name, bytes] : before)
+    if (!after.contains(name)) changed.push_back(name);
+  return changed;
+}
+
+// The three ways a window puts a report in a file: "حفظ PDF…", "تصدير CSV…", and printing when
+// the print dialog's "print to file" gives the printer a file name.
+struct SaveAction {
+  const char* what;
+  std::function<void(ReportActions&, const QString& path)> save;
+};
+
+std::vector<SaveAction> saveActions() {
+  auto chosen = [](const QString& path) { return [path](const QString&, const QString&) { return path; }; };
+  return {
+      {"pdf",
+       [chosen](ReportActions& actions, const QString& path) {
+         actions.setFileChooser(chosen(path));
+         actions.savePdf();
+       }},
+      {"csv",
+       [chosen](ReportActions& actions, const QString& path) {
+         actions.setFileChooser(chosen(path));
+         actions.exportCsv();
+       }},
+      {"print to file",
+       [](ReportActions& actions, const QString& path) {
+         actions.setPrintDialog([path](QPrinter& printer) {
+           printer.setOutputFileName(path);
+           return true;
+         });
+         actions.print();
+       }},
+  };
+}
+
+// The period report window, and a history window with its employee chosen, over `program`'s
+// school; the actions of each.
+struct ReportWindows {
+  PeriodReportWindow period;
+  HistoryWindow history;
+  ReportActions* historyActions;
+
+  explicit ReportWindows(Program& program)
+      : period(program.stores, program.schoolPath, fixedClock()),
+        history(RegisterKind::Lateness, {"يوسف الزهراني  ", "بدر الحربي  "}, {"701", "702"}) {
+    EXPECT_TRUE(period.report().has_value());
+    history.setProblemReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+    history.load(program.stores, program.schoolPath);
+    historyActions = attachHistoryReports(&history, RegisterKind::Lateness, {"يوسف الزهراني  ", "بدر الحربي  "},
+                                          {"701", "702"}, program.stores, program.schoolPath);
+    history.findChild<QListWidget*>("List1")->setCurrentRow(0);
+  }
+  std::vector<std::pair<const char*, ReportActions*>> actions() {
+    return {{"period window", period.actions()}, {"history window", historyActions}};
+  }
+};
+
+// No window saves a report over a database: the school file it reads (by its name, in another
+// letter case, through a link), a database under a report's name, Access's lock file, the
+// engine's journal. The operator is told why, and nothing in the folder changes.
+TEST(ReportTargets, WindowsNeverSaveOverADatabase) {
+  Program program(true);
+  ReportWindows windows(program);
+  fs::create_symlink(program.schoolPath, program.temp / "link.pdf");
+  reports_test::writeBytes(program.temp / "copy.pdf", reports_test::accessHeader());
+  reports_test::writeBytes(program.temp / "school.ldb", "the lock file of Access");
+  reports_test::writeBytes(program.temp / "school.mdb-journal", "pages kept to roll back");
+  const auto before = reports_test::folderBytes(program.temp);
+
+  for (const char* name : {"school.dat", "SCHOOL.DAT", "link.pdf", "copy.pdf", "school.ldb", "school.mdb-journal"}) {
+    const QString target = qs((program.temp / name).string());
+    for (auto [window, actions] : windows.actions()) {
+      for (const SaveAction& action : saveActions()) {
+        SCOPED_TRACE(std::string(name) + ", " + window + ", " + action.what);
+        QString told;
+        actions->setProblemReporter([&](const QString& text) { told = text; });
+        action.save(*actions, target);
+        EXPECT_EQ(told.toStdString(),
+                  QStringLiteral("لن يُحفظ التقرير فوق ملف قاعدة بيانات: %1").arg(target).toStdString());
+        EXPECT_EQ(changedFiles(before, program.temp), std::vector<std::string>{});
+      }
+    }
+  }
+
+  // An ordinary new file is written whole by each, printing to a file included.
+  for (auto [window, actions] : windows.actions()) {
+    for (const SaveAction& action : saveActions()) {
+      SCOPED_TRACE(std::string(window) + ", " + action.what);
+      const fs::path target = program.temp / (std::string(window) + " " + action.what + ".report");
+      actions->setProblemReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+      action.save(*actions, qs(target.string()));
+      const std::string bytes = readFile(target.string());
+      EXPECT_TRUE(bytes.starts_with(std::string(action.what) == "csv" ? "\xEF\xBB\xBF" : "%PDF-"))
+          << bytes.substr(0, 8);
+      if (std::string(action.what) != "csv") {
+        EXPECT_TRUE(bytes.ends_with("%%EOF\n")) << "the whole PDF";
+      }
+    }
+  }
+}
+
+// A save that fails (a disk that fills up part-way, a device that takes nothing, a folder that is
+// not one) is told with the reason, and the report that was there before is kept as it was, with
+// no temporary file beside it.
+TEST(ReportTargets, AFailedSaveIsToldAndKeepsTheOldFile) {
+  Program program;
+  ReportWindows windows(program);
+  const fs::path old = program.temp / "old.pdf";
+  reports_test::writeBytes(old, "the report of yesterday");
+  // A first save loads the fonts before the disk is made to fill.
+  for (auto [window, actions] : windows.actions()) {
+    program.chooseFilesIn(actions, "first");
+    actions->savePdf();
+  }
+  fs::remove(program.temp / "first.pdf");
+  const auto before = reports_test::folderBytes(program.temp);
+
+  struct Case {
+    std::string target;
+    bool diskFills;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {old.string(), true, "File too large"},
+      {"/dev/full", false, "No space left on device"},
+      {(old / "x.pdf").string(), false, "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    for (auto [window, actions] : windows.actions()) {
+      for (const SaveAction& action : saveActions()) {
+        SCOPED_TRACE(c.target + ", " + window + ", " + action.what);
+        QString told;
+        actions->setProblemReporter([&](const QString& text) { told = text; });
+        {
+          std::optional<reports_test::FileSizeLimit> full;
+          if (c.diskFills) full.emplace(64);
+          if (!c.diskFills || full->active()) action.save(*actions, qs(c.target));
+        }
+        EXPECT_EQ(told.toStdString(), "تعذر حفظ الملف " + c.target + ": " + c.reason);
+        EXPECT_EQ(changedFiles(before, program.temp), std::vector<std::string>{});
+      }
+    }
+  }
 }
 
 }  // namespace

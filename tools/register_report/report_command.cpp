@@ -1,9 +1,9 @@
 #include "report_command.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QString>
 
-#include <fstream>
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -17,6 +17,8 @@
 #include "reports/period_report.h"
 #include "reports/report_csv.h"
 #include "reports/report_documents.h"
+#include "reports/report_file.h"
+#include "reports/report_target.h"
 #include "reports/school_roster.h"
 
 namespace register_report {
@@ -40,8 +42,6 @@ struct UsageError {
 struct Problem {
   std::string why;
 };
-
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 struct Options {
   std::string command;
@@ -123,23 +123,31 @@ std::string schoolPath(const Options& o, data::StoreOpener& stores, const data::
   throw Problem{"unknown school " + *code + ": not in " + registry};
 }
 
-void writeCsv(const std::string& path, const std::vector<reports::CsvTable>& tables) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) throw Problem{"cannot write " + path};
-  file << reports::csvText(tables);
-  file.close();
-  if (!file) throw Problem{"cannot write " + path};
+// Every report file goes through saveReportFile: never over the school's files, written all or
+// nothing, a failure told with the system's reason.
+void save(const std::string& path, const QByteArray& bytes, const std::string& schoolPath) {
+  if (auto problem = reports::saveReportFile(path, bytes, schoolPath)) throw Problem{problem->line(path)};
 }
 
-void writePdf(const std::string& path, const reports::PrintedReport& doc) {
-  QString error;
-  if (!doc.writePdf(qs(path), &error)) throw Problem{error.toStdString()};
+void writeCsv(const std::string& path, const std::vector<reports::CsvTable>& tables, const std::string& schoolPath) {
+  save(path, QByteArray::fromStdString(reports::csvText(tables)), schoolPath);
+}
+
+void writePdf(const std::string& path, const reports::PrintedReport& doc, const std::string& schoolPath) {
+  const QByteArray bytes = doc.pdf();
+  if (bytes.isEmpty()) throw Problem{"cannot write " + path + ": the pages could not be painted"};
+  save(path, bytes, schoolPath);
 }
 
 int report(const Options& o, std::ostream& out) {
   data::MdbStoreOpener stores;
   const data::SchoolFiles files = data::SchoolFiles::standard();
   const std::string path = schoolPath(o, stores, files);
+  const auto pdf = o.get("pdf");
+  const std::string outPath = pdf ? *pdf : *o.get("csv");
+  // Before the school is read: a report named over a database is refused however long it takes.
+  if (auto why = reports::databaseTargetReason(outPath, path))
+    throw Problem{reports::ReportFileProblem{true, *why}.line(outPath)};
   // Checked before the file is opened, so a mistyped date is told as such whatever the file.
   std::optional<reports::HijriRange> range;
   std::optional<data::HijriDate> day;
@@ -158,20 +166,18 @@ int report(const Options& o, std::ostream& out) {
   if (!opened) throw Problem{opened.status().message()};
   data::Store& school = **opened;
   const reports::PrintHeading heading = reports::printHeadingNow(reports::schoolHeading(stores, files, path, school));
-  const auto pdf = o.get("pdf");
-  const std::string outPath = pdf ? *pdf : *o.get("csv");
 
   if (o.command == "period") {
     auto built = reports::buildPeriodReport(school, *range);
     if (!built) throw Problem{built.status().message()};
-    if (pdf) writePdf(outPath, reports::periodDocument(heading, *built));
-    else writeCsv(outPath, {reports::periodEmployeesTable(*built), reports::periodDaysTable(*built)});
+    if (pdf) writePdf(outPath, reports::periodDocument(heading, *built), path);
+    else writeCsv(outPath, {reports::periodEmployeesTable(*built), reports::periodDaysTable(*built)}, path);
     out << built->employees.size() << " employees, " << built->days.size() << " days -> " << outPath << "\n";
   } else if (o.command == "day") {
     auto built = reports::buildDayList(school, registerKind, *day);
     if (!built) throw Problem{built.status().message()};
-    if (pdf) writePdf(outPath, reports::dayListDocument(heading, *built));
-    else writeCsv(outPath, {reports::dayListTable(*built)});
+    if (pdf) writePdf(outPath, reports::dayListDocument(heading, *built), path);
+    else writeCsv(outPath, {reports::dayListTable(*built)}, path);
     out << built->entries.size() << " rows -> " << outPath << "\n";
   } else {
     const std::string number = o.need("employee");
@@ -186,8 +192,8 @@ int report(const Options& o, std::ostream& out) {
     reports::EmployeeHistory history(registerKind, {*name}, {number});
     reports::HistoryGrid grid = history.build(&school, *name);
     if (!grid.skipped.isOk()) throw Problem{grid.skipped.message()};
-    if (pdf) writePdf(outPath, reports::employeeRecordDocument(heading, registerKind, *name, number, grid));
-    else writeCsv(outPath, {reports::employeeRecordTable(registerKind, *name, number, grid)});
+    if (pdf) writePdf(outPath, reports::employeeRecordDocument(heading, registerKind, *name, number, grid), path);
+    else writeCsv(outPath, {reports::employeeRecordTable(registerKind, *name, number, grid)}, path);
     out << grid.rows.size() << " rows -> " << outPath << "\n";
   }
   return kOk;

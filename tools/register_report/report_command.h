@@ -7,8 +7,10 @@
 // The school is found as the registers find it: its code in the registry C:\ziro95\REP3.mdb
 // (drive C as data::SchoolFiles::standard() reaches it), or maAREF.mdb when the registry lists no
 // school; `--file PATH` names a school database instead. Exit status as mdbtool's: 0 done, 1 a
-// problem (unknown school, bad date, a file that cannot be read), 2 bad usage; errors go to `err`
-// as one line. Writing a PDF needs a QGuiApplication to exist.
+// problem (unknown school, bad date, a file that cannot be read or written), 2 bad usage; errors
+// go to `err` as one line. The report file is written all or nothing and never over a database
+// (reports/report_file.h): the school file, its registry, any Access file, lock or journal.
+// Writing a PDF needs a QGuiApplication to exist.
 #pragma once
 
 #include <ostream>

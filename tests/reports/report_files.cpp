@@ -1,0 +1,42 @@
+#include "report_files.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace reports_test {
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  if (getrlimit(RLIMIT_FSIZE, &old_) != 0) return;
+  oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{bytes, old_.rlim_max};
+  active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  if (active_) setrlimit(RLIMIT_FSIZE, &old_);
+  std::signal(SIGXFSZ, oldSignal_);
+}
+
+std::string accessHeader(const char* format, size_t size) {
+  std::string bytes("\x00\x01\x00\x00", 4);
+  bytes += format;
+  bytes.resize(size, '\0');
+  return bytes;
+}
+
+std::map<std::string, std::string> folderBytes(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    files[entry.path().filename().string()] = bytes.str();
+  }
+  return files;
+}
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+}  // namespace reports_test
