@@ -329,6 +329,13 @@ TEST_F(RegisterReportCommand, RefusesWithOneLineAndExitCode) {
       {{"day", "--file", out.file("none.mdb"), "--date", "1448/7/8", "--kind", "lateness", "--pdf", pdf},
        1,
        "does not exist"},
+      // A folder or a device where the school file should be is what it is, not a missing file.
+      {{"day", "--file", out.path.string(), "--date", "1448/7/8", "--kind", "lateness", "--pdf", pdf},
+       1,
+       "is not a regular file"},
+      {{"day", "--file", "/dev/null", "--date", "1448/7/8", "--kind", "lateness", "--pdf", pdf},
+       1,
+       "is not a regular file"},
       {{"period", "--school", "1", "--from", "1448/6/1", "--to", "1448/6/29", "--pdf", "/nonexistent/dir/x.pdf"},
        1,
        "/nonexistent/dir/x.pdf"},

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -96,10 +97,17 @@ data::RegisterKind kind(const std::string& text) {
 }
 
 // The school database the options name, as the registers choose it.
+// Why a path the opener does not take as a file is not one: a folder, a FIFO or a device there is
+// not a missing file, and saying so would send the user looking in the wrong place.
+std::string missingOrWhat(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error) ? "is not a regular file" : "does not exist";
+}
+
 std::string schoolPath(const Options& o, data::StoreOpener& stores, const data::SchoolFiles& files) {
   if (auto file = o.get("file")) return *file;
   const std::string registry = files.registryPath();
-  if (!stores.fileExists(registry)) throw Problem{"the registry " + registry + " does not exist"};
+  if (!stores.fileExists(registry)) throw Problem{"the registry " + registry + " " + missingOrWhat(registry)};
   auto opened = stores.open(registry);
   if (!opened) throw Problem{opened.status().message()};
   data::Query schools;
@@ -161,7 +169,7 @@ int report(const Options& o, std::ostream& out) {
   const data::RegisterKind registerKind = o.command == "period" ? data::RegisterKind::Lateness : kind(o.need("kind"));
   if (o.command == "history") o.need("employee");
 
-  if (!stores.fileExists(path)) throw Problem{"the school database " + path + " does not exist"};
+  if (!stores.fileExists(path)) throw Problem{"the school database " + path + " " + missingOrWhat(path)};
   auto opened = stores.open(path);
   if (!opened) throw Problem{opened.status().message()};
   data::Store& school = **opened;
