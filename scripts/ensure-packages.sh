@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the program need, only those missing.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libicu-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
   fonts-noto-ui-core fonts-noto-core

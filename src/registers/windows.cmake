@@ -13,6 +13,7 @@ target_link_libraries(registers_windows PUBLIC registers_logic Qt6::Widgets)
 # Qt's lower-case keywords are macros that clash with ordinary names in the layers below (a member
 # called `slots`, for one); every target built on the windows uses Q_SIGNALS and Q_EMIT instead.
 target_compile_definitions(registers_windows PUBLIC QT_NO_KEYWORDS)
+register_reuse_pch(registers_windows pch_widgets)
 
 # The details button reaches the history windows through the window's context (a function the
 # program hands in), so this layer does not depend on the reports layer above it.

@@ -39,4 +39,15 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before,
+                                      const std::filesystem::path& folder) {
+  std::map<std::string, std::string> after = folderBytes(folder);
+  std::vector<std::string> changed;
+  for (const auto& [name, bytes] : after)
+    if (auto was = before.find(name); was == before.end() || was->second != bytes) changed.push_back(name);
+  for (const auto& [name, bytes] : before)
+    if (!after.contains(name)) changed.push_back(name);
+  return changed;
+}
+
 }  // namespace reports_test

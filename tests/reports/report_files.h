@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace reports_test {
 
@@ -35,6 +36,11 @@ std::string accessHeader(const char* format = "Standard Jet DB", size_t size = 2
 
 // Each file under `folder` (not descending), by name, with its bytes (a symbolic link's target's).
 std::map<std::string, std::string> folderBytes(const std::filesystem::path& folder);
+
+// The names of the files under `folder` that are not as `before` holds them: changed, added or
+// removed (a temporary file left behind is an added one).
+std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before,
+                                      const std::filesystem::path& folder);
 
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 

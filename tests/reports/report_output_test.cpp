@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 using reports_test::accessHeader;
 using reports_test::addAbsence;
 using reports_test::addLateness;
+using reports_test::changedFiles;
 using reports_test::durationOf;
 using reports_test::folderBytes;
 using reports_test::pdfPages;
@@ -81,17 +82,6 @@ PrintHeading heading() { return PrintHeading{{"مدرسة النور", "1448"}, 
 
 bool skipWithoutPoppler() { return std::string(reports_test::pdftotextProgram()).empty(); }
 
-// The names of the files under `folder` that are not as `before` holds them: changed, added or
-// removed (a temporary file left behind is an added one).
-std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before, const fs::path& folder) {
-  std::map<std::string, std::string> after = folderBytes(folder);
-  std::vector<std::string> changed;
-  for (const auto& [name, bytes] : after)
-    if (auto was = before.find(name); was == before.end() || was->second != bytes) changed.push_back(name);
-  for (const auto& [name, bytes] : before)
-    if (!after.contains(name)) changed.push_back(name);
-  return changed;
-}
 
 // Each document written as PDF: the page count the layout promised, the heading and the page
 // number on every page, and every employee's name with the figures beside it somewhere.

@@ -305,17 +305,6 @@ TEST(PeriodReportWindow, CancelStopsTheReport) {
   EXPECT_TRUE(window.report().has_value());
 }
 
-// The names of the files under `folder` that are not as `before` holds them: changed, added or
-// removed (a temporary file left behind is an added one).
-std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before, const fs::path& folder) {
-  std::map<std::string, std::string> after = reports_test::folderBytes(folder);
-  std::vector<std::string> changed;
-  for (const auto& [name, bytes] : after)
-    if (auto was = before.find(name); was == before.end() || was->second != bytes) changed.push_back(name);
-  for (const auto& [name, bytes] : before)
-    if (!after.contains(name)) changed.push_back(name);
-  return changed;
-}
 
 // The three ways a window puts a report in a file: "حفظ PDF…", "تصدير CSV…", and printing when
 // the print dialog's "print to file" gives the printer a file name.
@@ -392,7 +381,7 @@ TEST(ReportTargets, WindowsNeverSaveOverADatabase) {
         action.save(*actions, target);
         EXPECT_EQ(told.toStdString(),
                   QStringLiteral("لن يُحفظ التقرير فوق ملف قاعدة بيانات: %1").arg(target).toStdString());
-        EXPECT_EQ(changedFiles(before, program.temp), std::vector<std::string>{});
+        EXPECT_EQ(reports_test::changedFiles(before, program.temp), std::vector<std::string>{});
       }
     }
   }
@@ -452,7 +441,7 @@ TEST(ReportTargets, AFailedSaveIsToldAndKeepsTheOldFile) {
           if (!c.diskFills || full->active()) action.save(*actions, qs(c.target));
         }
         EXPECT_EQ(told.toStdString(), "تعذر حفظ الملف " + c.target + ": " + c.reason);
-        EXPECT_EQ(changedFiles(before, program.temp), std::vector<std::string>{});
+        EXPECT_EQ(reports_test::changedFiles(before, program.temp), std::vector<std::string>{});
       }
     }
   }

@@ -118,6 +118,24 @@ Status busy(const std::string& path) {
   return refused(ErrorKind::Busy, path, "another program is saving to it right now (it holds the file's lock)");
 }
 
+// The database opened (a regular file only) and locked; the descriptor holds the lock until closed.
+Result<int> openLocked(const std::string& mdbPath, int flags, short type, int64_t start, int64_t length,
+                       const std::string& purpose) {
+  auto opened = openRegular(mdbPath, flags);
+  if (!opened) {
+    const Status& why = opened.status();
+    if (why.kind() == ErrorKind::RefusedUnsafe) return refused(ErrorKind::RefusedUnsafe, mdbPath, why.message());
+    const bool missing = why.code() == ErrorCode::NotFound;
+    return Status::error(why.code(), missing ? ErrorKind::FileMissing : ErrorKind::Other,
+                         mdbPath + ": cannot open " + purpose + ": " + why.message());
+  }
+  auto locked = lockFile(*opened, type, start, length);
+  if (locked && *locked) return *opened;
+  ::close(*opened);
+  if (!locked) return Status::error(ErrorCode::Io, mdbPath + ": cannot lock " + purpose + ": " + locked.status().message());
+  return busy(mdbPath);
+}
+
 template <typename Lock>
 Result<std::unique_ptr<Lock>> waitFor(const std::string& mdbPath) {
   const auto deadline = std::chrono::steady_clock::now() + WriteLock::busyTimeout();
@@ -164,22 +182,9 @@ Result<std::unique_ptr<WriteLock>> WriteLock::tryAcquire(const std::string& mdbP
                      "another program has it open (its lock file " + candidate + " is in use)");
   }
 
-  auto opened = openRegular(mdbPath, O_RDWR);
-  if (!opened) {
-    const Status& why = opened.status();
-    if (why.kind() == ErrorKind::RefusedUnsafe) return refused(ErrorKind::RefusedUnsafe, mdbPath, why.message());
-    const bool missing = why.code() == ErrorCode::NotFound;
-    return Status::error(why.code(), missing ? ErrorKind::FileMissing : ErrorKind::Other,
-                         mdbPath + ": cannot open for writing: " + why.message());
-  }
-  const int fd = *opened;
-  auto locked = lockFile(fd, F_WRLCK, 0, 0);  // length 0: to the end of all possible offsets
-  if (!locked || !*locked) {
-    ::close(fd);
-    if (!locked) return Status::error(ErrorCode::Io, mdbPath + ": cannot lock: " + locked.status().message());
-    return busy(mdbPath);
-  }
-  return std::unique_ptr<WriteLock>(new WriteLock(fd));
+  auto fd = openLocked(mdbPath, O_RDWR, F_WRLCK, 0, 0, "for writing");  // length 0: to the end of all offsets
+  if (!fd) return fd.status();
+  return std::unique_ptr<WriteLock>(new WriteLock(*fd));
 }
 
 Result<std::unique_ptr<WriteLock>> WriteLock::acquire(const std::string& mdbPath) { return waitFor<WriteLock>(mdbPath); }
@@ -189,22 +194,9 @@ WriteLock::~WriteLock() {
 }
 
 Result<std::unique_ptr<ReadLock>> ReadLock::tryAcquire(const std::string& mdbPath) {
-  auto opened = openRegular(mdbPath, O_RDONLY);
-  if (!opened) {
-    const Status& why = opened.status();
-    if (why.kind() == ErrorKind::RefusedUnsafe) return refused(ErrorKind::RefusedUnsafe, mdbPath, why.message());
-    const bool missing = why.code() == ErrorCode::NotFound;
-    return Status::error(why.code(), missing ? ErrorKind::FileMissing : ErrorKind::Other,
-                         mdbPath + ": cannot open: " + why.message());
-  }
-  const int fd = *opened;
-  auto locked = lockFile(fd, F_RDLCK, kReaderByte, 1);
-  if (!locked || !*locked) {
-    ::close(fd);
-    if (!locked) return Status::error(ErrorCode::Io, mdbPath + ": cannot lock for reading: " + locked.status().message());
-    return busy(mdbPath);
-  }
-  return std::unique_ptr<ReadLock>(new ReadLock(fd));
+  auto fd = openLocked(mdbPath, O_RDONLY, F_RDLCK, kReaderByte, 1, "for reading");
+  if (!fd) return fd.status();
+  return std::unique_ptr<ReadLock>(new ReadLock(*fd));
 }
 
 Result<std::unique_ptr<ReadLock>> ReadLock::acquire(const std::string& mdbPath) { return waitFor<ReadLock>(mdbPath); }
