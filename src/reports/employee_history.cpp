@@ -32,6 +32,11 @@ std::optional<std::string> EmployeeHistory::employeeNumber(const std::string& na
   return std::nullopt;
 }
 
+std::optional<std::string> EmployeeHistory::employeeNumberAt(size_t position) const {
+  if (position >= names_.size() || position >= numbers_.size()) return std::nullopt;
+  return numbers_[position];
+}
+
 std::vector<std::string> EmployeeHistory::resetTotals() const {
   return kind_ == data::RegisterKind::Lateness ? std::vector<std::string>{"0"}
                                                : std::vector<std::string>{"0", "0", "0"};

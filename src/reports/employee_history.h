@@ -24,6 +24,8 @@ class EmployeeHistory {
   // The employee number of the first roster entry whose full name equals `name` exactly; later
   // namesakes are never reached. Unset when no entry matches or the numbers list is short.
   std::optional<std::string> employeeNumber(const std::string& name) const;
+  // The employee number of the roster entry at `position`; unset past the end of either list.
+  std::optional<std::string> employeeNumberAt(size_t position) const;
 
   // Every row of the register's table for the employee named `name`, in the store's order, filled
   // into cells, with the totals and the scroll range. A failing step leaves the grid empty with

@@ -133,9 +133,12 @@ ReportActions* attachHistoryReports(QWidget* historyWindow, data::RegisterKind k
       problem = QStringLiteral("لم يُختر موظف.");
       return std::nullopt;
     }
+    // The entry's own place in the roster, as the window shows it: of two employees with one full
+    // name, the one selected, never the first of them.
     Record record;
     record.name = list->currentItem()->text().toStdString();
-    auto number = history->employeeNumber(record.name);
+    const size_t position = static_cast<size_t>(list->currentItem()->data(Qt::UserRole).toULongLong());
+    auto number = history->employeeNumberAt(position);
     auto opened = stores.open(schoolPath);
     if (!number || !opened) {
       problem = QStringLiteral("تعذر فتح قاعدة بيانات المدرسة:\n%1\n%2")
@@ -144,7 +147,7 @@ ReportActions* attachHistoryReports(QWidget* historyWindow, data::RegisterKind k
     }
     record.number = *number;
     record.store = *opened;
-    record.grid = history->build(record.store.get(), record.name);
+    record.grid = history->buildOf(record.store.get(), position);
     if (!record.grid.skipped.isOk()) {
       problem = qs(record.grid.skipped.message());
       return std::nullopt;
@@ -165,9 +168,15 @@ ReportActions* attachHistoryReports(QWidget* historyWindow, data::RegisterKind k
     return std::vector<CsvTable>{employeeRecordTable(kind, record->name, record->number, record->grid)};
   };
   content.schoolPath = [schoolPath] { return schoolPath; };
-  content.fileName = [historyWindow, kind] {
+  // The employee number in the name keeps two namesakes' records from overwriting each other.
+  content.fileName = [historyWindow, kind, history] {
     auto* list = historyWindow->findChild<QListWidget*>(QStringLiteral("List1"));
-    QString name = list && list->currentItem() ? list->currentItem()->text().simplified() : QString();
+    QListWidgetItem* item = list ? list->currentItem() : nullptr;
+    QString name = item ? item->text().simplified() : QString();
+    if (item) {
+      if (auto number = history->employeeNumberAt(static_cast<size_t>(item->data(Qt::UserRole).toULongLong())))
+        name += QStringLiteral(" ") + qs(*number);
+    }
     return (kind == data::RegisterKind::Lateness ? QStringLiteral("سجل تأخر ") : QStringLiteral("سجل غياب ")) + name;
   };
   return new ReportActions(historyWindow, std::move(content));

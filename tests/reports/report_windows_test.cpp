@@ -175,6 +175,52 @@ TEST(HistoryReports, ActionsOnBothWindowsWriteTheSelectedEmployeesRecord) {
   }
 }
 
+// Two employees with one full name: the record printed, saved and exported is the one selected,
+// with his own number and rows, and the suggested file names differ by that number.
+TEST(HistoryReports, TheSecondOfTwoNamesakesGetsHisOwnRecord) {
+  for (RegisterKind kind : {RegisterKind::Lateness, RegisterKind::Absence}) {
+    Program program;
+    const std::vector<std::string> names = {"بدر الحربي  ", "بدر الحربي  "};
+    HistoryWindow window(kind, names, {"701", "702"});
+    window.setProblemReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+    window.load(program.stores, kFolder + "/m7AREF.mdb");
+    ReportActions* actions =
+        attachHistoryReports(&window, kind, names, {"701", "702"}, program.stores, kFolder + "/m7AREF.mdb");
+    auto* list = window.findChild<QListWidget*>("List1");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    for (int row = 0; row < 2; ++row) {
+      list->setCurrentRow(row);
+      const size_t position = static_cast<size_t>(list->item(row)->data(Qt::UserRole).toULongLong());
+      const std::string number = position == 0 ? "701" : "702";
+      SCOPED_TRACE(number);
+      QString suggested;
+      actions->setFileChooser([&](const QString& proposal, const QString& filter) {
+        suggested = proposal;
+        return qs((program.temp / ("record-" + number + (filter.contains("pdf") ? ".pdf" : ".csv"))).string());
+      });
+      actions->setProblemReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+      actions->exportCsv();
+      EXPECT_TRUE(suggested.contains(qs(number))) << suggested.toStdString();
+      auto rows = csvRows((program.temp / ("record-" + number + ".csv")).string());
+      // 701 has one lateness and no absence; 702 two latenesses and one absence.
+      const size_t expected = kind == RegisterKind::Lateness ? (number == "701" ? 1 : 2) : (number == "701" ? 0 : 1);
+      size_t found = 0;
+      for (const auto& r : rows)
+        if (!r.empty() && (r[0].text == "701" || r[0].text == "702")) {
+          EXPECT_EQ(r[0].text, number);
+          ++found;
+        }
+      EXPECT_EQ(found, expected);
+      actions->savePdf();
+      const std::string pdf = (program.temp / ("record-" + number + ".pdf")).string();
+      ASSERT_TRUE(fs::exists(pdf));
+      if (std::string(reports_test::pdftotextProgram()).empty()) continue;
+      EXPECT_NE(reports_test::pdfText(pdf).find(number), std::string::npos) << "the heading names his number";
+    }
+  }
+}
+
 TEST(RegisterReports, BothRegistersPrintTheDayOnScreenAndOpenThePeriodReport) {
   struct Case {
     RegisterKind kind;
