@@ -1,12 +1,37 @@
 #include "reports/report_csv.h"
 
+#include <string_view>
+
 #include "reports/history_layout.h"
 
 namespace reports {
 
 namespace {
 
-std::string field(const std::string& text) {
+// A plain decimal number: an optional sign, digits, at most one point.
+bool isNumber(const std::string& text) {
+  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  bool digits = false, point = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') digits = true;
+    else if (text[i] == '.' && !point) point = true;
+    else return false;
+  }
+  return digits;
+}
+
+// A spreadsheet runs a cell that begins with =, +, - or @ as a formula (and some read a leading
+// tab or carriage return past): a name or a reason typed as "=HYPERLINK(...)" must reach the
+// sheet as text. The usual defence: a leading apostrophe, which the sheet shows as text and hides.
+// Numbers, negative ones included, stay numbers.
+std::string asText(const std::string& text) {
+  if (text.empty() || std::string_view("=+-@\t\r").find(text[0]) == std::string_view::npos || isNumber(text))
+    return text;
+  return "'" + text;
+}
+
+std::string field(const std::string& stored) {
+  const std::string text = asText(stored);
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
   for (char c : text) {

@@ -1,7 +1,8 @@
 // The three reports as CSV for a spreadsheet: UTF-8 with a byte-order mark (without it a
 // spreadsheet on Windows reads the Arabic as the machine's code page), comma-separated, CRLF line
 // ends, a field quoted when it holds a comma, a quote or a line break. Stored text is written as
-// stored.
+// stored, except that a text a spreadsheet would run as a formula (one that begins with =, +, -, @,
+// a tab or a carriage return and is not a number) gets a leading apostrophe.
 #pragma once
 
 #include <string>
