@@ -53,7 +53,10 @@ class RowPlacer {
 
   RowDate place(int year, int month, int day) {
     RowDate placed;
+    // Parts no date has count as missing. A day past 30 must not reach the key below, where day
+    // 101 of the sixth month would add up to the first of the seventh.
     if (month > 12) month = 0;
+    if (day > 30) day = 0;
     if (year && month && day) {
       data::HijriDate date{day, month, year};
       auto found = days_.find(dayKey(date));

@@ -148,6 +148,35 @@ TEST(PeriodReport, IncompleteDatesCountedOnceWhenTheirKnownPartsFitTheRange) {
   }
 }
 
+// A day part past any month's end must not land on a real day of the range by arithmetic: day
+// 101 of 1448/6 is not 1448/7/1, day 10102 of 1447/1 is not 1448/2/2.
+TEST(PeriodReport, ImpossibleDaysStayOffRealDays) {
+  struct Case {
+    const char* what;
+    reports_test::DatePart date;
+    bool incomplete;          // counted on the incomplete line (its year and month fit the range)
+  };
+  const Case cases[] = {
+      {"day 101 of 1448/6, as 1448/7/1", on(1448, 6, 101), true},
+      {"day 230 of 1448/5, as 1448/7/30", on(1448, 5, 230), true},
+      {"day 10102 of 1447/1, as 1448/2/2", on(1447, 1, 10102), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto school = fixtureSchool();
+    addLateness(*school, {"1", 1, c.date, n(1), durationOf(20), ""});
+    auto report = buildPeriodReport(*school, range({1, 1, 1448}, {29, 8, 1448}));
+    ASSERT_TRUE(report) << report.status().message();
+    for (const DayFigures& d : report->days) {
+      if (d.date) {
+        EXPECT_EQ(d.lateEmployees, 0) << d.label;
+      }
+    }
+    EXPECT_EQ(report->incompleteLatenessRows, c.incomplete ? 1 : 0);
+    EXPECT_EQ(figuresOf(*report, "1").latenessRows, c.incomplete ? 1 : 0);
+  }
+}
+
 TEST(PeriodReport, EmptyRangeListsSchoolDaysWithNothingCounted) {
   auto school = fixtureSchool();
   addLateness(*school, {"1", 1, on(1448, 6, 1), n(1), durationOf(20), ""});
