@@ -302,6 +302,14 @@ TEST_F(RegisterReportCommand, WritesEachDocument) {
   }
 }
 
+TEST_F(RegisterReportCommand, HelpPrintsTheUsageAndSucceeds) {
+  for (const char* asked : {"--help", "-h", "help"}) {
+    EXPECT_EQ(run({asked}), 0) << asked;
+    EXPECT_EQ(out_.str().rfind("usage: register-report period", 0), 0u) << out_.str();
+    EXPECT_EQ(err_.str(), "") << asked;
+  }
+}
+
 TEST_F(RegisterReportCommand, RefusesWithOneLineAndExitCode) {
   TempDir out;
   const std::string pdf = out.file("x.pdf");

@@ -210,6 +210,10 @@ int report(const Options& o, std::ostream& out) {
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+    out << kUsageText;
+    return kOk;
+  }
   try {
     return report(parse(args), out);
   } catch (const UsageError& e) {
