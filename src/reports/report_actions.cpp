@@ -1,6 +1,8 @@
 #include "reports/report_actions.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -54,6 +56,8 @@ ReportActions::ReportActions(QWidget* window, ReportContent content)
   connect(print_, &QAction::triggered, this, &ReportActions::print);
   connect(pdf_, &QAction::triggered, this, &ReportActions::savePdf);
   connect(csv_, &QAction::triggered, this, &ReportActions::exportCsv);
+  // Every control of the window, those made later included, passes through the application.
+  qApp->installEventFilter(this);
   chooseFile_ = [this](const QString& suggested, const QString& filter) {
     return QFileDialog::getSaveFileName(window_, window_->windowTitle(), suggested, filter);
   };
@@ -76,6 +80,22 @@ bool ReportActions::mayWrite(const QString& path) {
 void ReportActions::save(const QString& path, const QByteArray& bytes) {
   if (bytes.isEmpty()) return report_(QStringLiteral("تعذر إعداد صفحات التقرير"));
   if (auto problem = saveReportFile(path.toStdString(), bytes, schoolPath())) report_(problem->message(path));
+}
+
+bool ReportActions::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ShortcutOverride) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || (widget != window_ && !window_->isAncestorOf(widget))) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const QKeySequence pressed(key->keyCombination());
+  for (const QAction* action : {print_, pdf_, csv_}) {
+    if (action->shortcut() == pressed) {
+      // Not taken by the control: the window's shortcut runs instead.
+      event->ignore();
+      return true;
+    }
+  }
+  return false;
 }
 
 void ReportActions::print() {

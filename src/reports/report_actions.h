@@ -64,6 +64,11 @@ class ReportActions : public QObject {
   void savePdf();
   void exportCsv();
 
+ protected:
+  // A text box takes Ctrl+E (end of line) and would take any shortcut it knows for itself before
+  // the window sees it; the three actions' shortcuts go to the actions from every control.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QWidget* window_;
   ReportContent content_;

@@ -264,6 +264,33 @@ TEST(RegisterReports, BothRegistersPrintTheDayOnScreenAndOpenThePeriodReport) {
   }
 }
 
+// Ctrl+P, Ctrl+S and Ctrl+E reach the actions from every control of the registers and the period
+// window. A text box asks first, with a shortcut-override event, whether it may keep such a key
+// for itself (under X11's key bindings a line edit keeps Ctrl+E, end of line): it must be told no.
+// The ctest entry ending in ".X11" runs this under Xvfb, where those bindings hold.
+TEST(RegisterReports, ShortcutsAreNotKeptByTheControls) {
+  Program program;
+  auto* reg = new registers::RegisterWindow(RegisterKind::Lateness, program.context());
+  ASSERT_TRUE(reg->load());
+  auto period = std::make_unique<PeriodReportWindow>(program.stores, kFolder + "/m7AREF.mdb", fixedClock());
+  std::vector<QWidget*> controls;
+  for (QWidget* window : {static_cast<QWidget*>(reg), static_cast<QWidget*>(period.get())}) {
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) controls.push_back(box);
+    for (QListWidget* list : window->findChildren<QListWidget*>()) controls.push_back(list);
+  }
+  ASSERT_GE(controls.size(), 6u) << "the date boxes, the chooser's text, the lists, the period's boxes";
+  for (QWidget* control : controls) {
+    SCOPED_TRACE(control->objectName().toStdString() + " " + control->metaObject()->className());
+    for (Qt::Key key : {Qt::Key_E, Qt::Key_S, Qt::Key_P}) {
+      QKeyEvent asked(QEvent::ShortcutOverride, key, Qt::ControlModifier);
+      asked.setAccepted(false);
+      QApplication::sendEvent(control, &asked);
+      EXPECT_FALSE(asked.isAccepted()) << "Ctrl+" << char(key) << " kept by the control";
+    }
+  }
+  delete reg;
+}
+
 TEST(PeriodReportWindow, DatesDriveThePreview) {
   Program program;
   PeriodReportWindow window(program.stores, kFolder + "/m7AREF.mdb", fixedClock());
@@ -497,7 +524,8 @@ TEST(ReportTargets, AFailedSaveIsToldAndKeepsTheOldFile) {
 }  // namespace reports
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen unless told otherwise: the shortcut test runs once more under Xvfb (CMakeLists.txt).
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
