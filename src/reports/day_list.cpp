@@ -14,6 +14,11 @@ namespace reports {
 namespace t = data::tables;
 
 mdb::Result<DayList> buildDayList(data::Store& school, data::RegisterKind kind, const data::HijriDate& date) {
+  // A box left empty reads as 0: a list headed "1448/7/0" would print the rows that carry no day
+  // as if that were a day of the calendar.
+  if (date.day <= 0 || date.month <= 0 || date.year <= 0)
+    return mdb::Status::error(mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained,
+                              "اكتب اليوم والشهر والسنة كاملة في مربعات التاريخ قبل طباعة كشف اليوم.");
   DayList list;
   list.kind = kind;
   list.date = date;

@@ -30,7 +30,8 @@ struct DayList {
 };
 
 // The rows of the register's table whose day, month and year equal `date`'s numbers (the
-// registers' own row identity), one read of the table.
+// registers' own row identity), one read of the table. A date with a part 0 (a box left empty)
+// is refused with a sentence for the operator.
 mdb::Result<DayList> buildDayList(data::Store& school, data::RegisterKind kind, const data::HijriDate& date);
 
 }  // namespace reports

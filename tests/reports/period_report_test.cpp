@@ -296,6 +296,19 @@ TEST(HijriDays, ParsesRealDatesOnly) {
   EXPECT_EQ(gregorianDay({1, 9, 1445}), std::chrono::sys_days{std::chrono::year{2024} / 3 / 11});
 }
 
+// A date box left empty (read as 0) gives no day list to print, whatever rows lack that part.
+TEST(DayList, AnEmptyDateBoxIsRefused) {
+  auto school = fixtureSchool();
+  addLateness(*school, {"1", 1, on(1448, 7, 0), n(1), durationOf(30), ""});
+  for (const data::HijriDate& date : {data::HijriDate{0, 7, 1448}, data::HijriDate{8, 0, 1448},
+                                      data::HijriDate{8, 7, 0}}) {
+    auto list = buildDayList(*school, data::RegisterKind::Lateness, date);
+    ASSERT_FALSE(list.isOk()) << date.day << "/" << date.month << "/" << date.year;
+    EXPECT_EQ(list.status().kind(), mdb::ErrorKind::Explained);
+    EXPECT_NE(list.status().message().find("مربعات التاريخ"), std::string::npos);
+  }
+}
+
 TEST(DayList, RecordedRowsOfTheDayInArabicOrder) {
   auto school = fixtureSchool();
   addLateness(*school, {"1", 1, on(1448, 7, 8), n(1), durationOf(30), "زحام"});
