@@ -120,6 +120,26 @@ class KillingFileSystem final : public FileSystem {
   uint64_t steps_ = 0;
 };
 
+// In a child process, a transaction of 51 rows on `path` stopped at change `killAt` (it runs to
+// the end when it makes fewer). The child's exit status: 0 committed, kKilled stopped, 1 failed;
+// -1 when the child could not be run or ended otherwise.
+int killedWrite(const std::string& path, uint64_t killAt) {
+  pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    KillingFileSystem files(killAt);
+    auto w = DatabaseWriter::open(path, files);
+    if (!w) ::_exit(1);
+    for (int i = 0; i < 51; ++i)
+      if (!(*w)->insert("em_takhir", {{"numberh", Value("new" + std::to_string(i))}, {"mosalsal", Value(2.0)}}))
+        ::_exit(1);
+    ::_exit((*w)->commit().isOk() ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // A transaction of 51 rows written through a link to the school file, killed at every change it
 // makes to the disk in turn. After each kill the file is opened through the link or the real
 // path (taking turns): always all 51 rows or none, never a refusal, and the file checks clean.
@@ -137,22 +157,9 @@ TEST(SharedFile, AWriteThroughALinkKilledAtAnyStepIsUndoneWholeFromEitherPath) {
   for (uint64_t killAt = 1; !finished && killAt < 400; ++killAt) {
     SCOPED_TRACE("killed at change " + std::to_string(killAt));
     fs::copy_file(pristine, real, fs::copy_options::overwrite_existing);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      KillingFileSystem files(killAt);
-      auto w = DatabaseWriter::open(link, files);
-      if (!w) ::_exit(1);
-      for (int i = 0; i < 51; ++i)
-        if (!(*w)->insert("em_takhir", {{"numberh", Value("new" + std::to_string(i))}, {"mosalsal", Value(2.0)}}))
-          ::_exit(1);
-      ::_exit((*w)->commit().isOk() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 1) << "the write failed on its own";
-    finished = WEXITSTATUS(status) == 0;
+    const int status = killedWrite(link, killAt);
+    ASSERT_TRUE(status == 0 || status == kKilled) << "the write failed on its own: " << status;
+    finished = status == 0;
     if (!finished) ++killed;
 
     const std::string first = killAt % 2 ? real : link, second = killAt % 2 ? link : real;
@@ -289,21 +296,9 @@ TEST(SharedFile, AReaderUndoesAnInterruptedCommitBeforeReading) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(before.data()),
                                                 static_cast<std::streamsize>(before.size()));
     fs::remove(journalPathFor(path));
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      KillingFileSystem files(killAt);
-      auto w = DatabaseWriter::open(path, files);
-      if (!w) ::_exit(1);
-      for (int i = 0; i < 51; ++i)
-        if (!(*w)->insert("em_takhir", {{"numberh", Value("x")}})) ::_exit(1);
-      ::_exit((*w)->commit().isOk() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 0) << "the commit ended before the file was touched";
-    ASSERT_EQ(WEXITSTATUS(status), kKilled);
+    const int status = killedWrite(path, killAt);
+    ASSERT_NE(status, 0) << "the commit ended before the file was touched";
+    ASSERT_EQ(status, kKilled);
     // Stop at the first kill that leaves a journal and a changed file behind.
     if (fs::exists(journalPathFor(path)) && testing::fileBytes(path) != before) break;
   }
