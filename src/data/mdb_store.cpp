@@ -233,12 +233,12 @@ Result<std::shared_ptr<Store>> MdbStoreOpener::open(const std::string& path) {
 }
 
 bool MdbStoreOpener::fileExists(const std::string& path) const {
-  if (files_ != &mdb::PosixFileSystem::instance()) {
+  if (files_ != &mdb::DiskFileSystem::instance()) {
     auto present = files_->exists(path);
     return present && *present;
   }
   std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+  return std::filesystem::is_regular_file(mdb::pathFromUtf8(path), error);
 }
 
 }  // namespace data

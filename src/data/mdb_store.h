@@ -31,7 +31,7 @@ class MdbStore : public Store {
   // logged; a journal that cannot be judged safe refuses the file. `files` is where the file and
   // its journal live (tests give an in-memory disk); it must outlive the store.
   static Result<std::shared_ptr<MdbStore>> open(const std::string& path,
-                                                mdb::FileSystem& files = mdb::PosixFileSystem::instance());
+                                                mdb::FileSystem& files = mdb::DiskFileSystem::instance());
   ~MdbStore() override;
 
   const std::string& path() const override { return path_; }
@@ -69,7 +69,7 @@ class MdbStore : public Store {
 // when it is a regular file at that path.
 class MdbStoreOpener : public StoreOpener {
  public:
-  explicit MdbStoreOpener(mdb::FileSystem& files = mdb::PosixFileSystem::instance()) : files_(&files) {}
+  explicit MdbStoreOpener(mdb::FileSystem& files = mdb::DiskFileSystem::instance()) : files_(&files) {}
   Result<std::shared_ptr<Store>> open(const std::string& path) override;
   bool fileExists(const std::string& path) const override;
 

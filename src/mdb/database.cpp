@@ -36,7 +36,7 @@ Database::Database(std::shared_ptr<DatabaseState> state) : state_(std::move(stat
 Database::~Database() = default;
 
 Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
-  auto file = PosixFileBackend::open(path, PosixFileBackend::Mode::ReadOnly);
+  auto file = DiskFileBackend::open(path, DiskFileBackend::Mode::ReadOnly);
   if (!file) return file.status();
   return open(std::move(file.value()));
 }

@@ -56,7 +56,7 @@ class DatabaseWriter {
   // interrupted write left behind is undone first (recovery() says so). Every commit goes
   // through a rollback journal beside the file, made through `files`.
   static Result<std::unique_ptr<DatabaseWriter>> open(const std::string& path,
-                                                      FileSystem& files = PosixFileSystem::instance());
+                                                      FileSystem& files = DiskFileSystem::instance());
   // Over a backend the caller owns (in-memory files, failing backends), without a lock or journal.
   static Result<std::unique_ptr<DatabaseWriter>> overBackend(FileBackend& file);
   ~DatabaseWriter();

@@ -13,6 +13,9 @@
 
 namespace mdb {
 
+// Files past this size are not Jet files (Jet 4 stops at 2 GiB); refusing keeps offsets sane.
+inline constexpr uint64_t kMaxJetFileSize = uint64_t{1} << 31;
+
 class FileBackend {
  public:
   virtual ~FileBackend() = default;
@@ -31,14 +34,16 @@ class FileBackend {
   virtual Status flush() = 0;
 };
 
-// A real file through POSIX calls.
-class PosixFileBackend final : public FileBackend {
+// A real file through the operating system's own calls: posix/disk_file.cpp or
+// windows/disk_file.cpp, whichever the build is for. On Windows the file is opened with every
+// kind of sharing, as Jet opens it, so the school system and other readers are not locked out.
+class DiskFileBackend final : public FileBackend {
  public:
   enum class Mode { ReadOnly, ReadWrite };
-  static Result<std::unique_ptr<PosixFileBackend>> open(const std::string& path, Mode mode);
+  static Result<std::unique_ptr<DiskFileBackend>> open(const std::string& path, Mode mode);
   // A new empty file opened read-write; refuses (Refused) when the path already exists.
-  static Result<std::unique_ptr<PosixFileBackend>> create(const std::string& path);
-  ~PosixFileBackend() override;
+  static Result<std::unique_ptr<DiskFileBackend>> create(const std::string& path);
+  ~DiskFileBackend() override;
 
   const std::string& name() const override { return path_; }
   bool writable() const override { return mode_ == Mode::ReadWrite; }
@@ -49,9 +54,11 @@ class PosixFileBackend final : public FileBackend {
   Status flush() override;
 
  private:
-  PosixFileBackend(std::string path, int fd, Mode mode) : path_(std::move(path)), fd_(fd), mode_(mode) {}
+  DiskFileBackend(std::string path, intptr_t handle, Mode mode)
+      : path_(std::move(path)), handle_(handle), mode_(mode) {}
   std::string path_;
-  int fd_ = -1;
+  // A file descriptor on POSIX systems, a HANDLE on Windows.
+  intptr_t handle_ = -1;
   Mode mode_;
   // The size the open's own fstat saw. The first size() call, made straight after opening by
   // whoever reads the header, takes it instead of asking again; later calls always ask.

@@ -4,6 +4,7 @@
 // and stop or fail the "process" at any step (src/mdb/testing/simulated_disk.h).
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,17 @@ class FileSystem {
   virtual std::string resolve(const std::string& path) { return path; }
 };
 
+// Every path in the engine and the layers above it is UTF-8 in a std::string. The standard
+// library's path type reads a narrow string in the system's code page, which on Windows is the
+// ANSI one and cannot spell an Arabic folder name: paths cross over through these two only.
+inline std::filesystem::path pathFromUtf8(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string utf8FromPath(const std::filesystem::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
 // The path of an existing file as Windows (and Wine) would find it: the path itself when it
 // exists; else, component by component, an entry of the folder that matches in letter case
 // ignored (ASCII letters), so REP3.MDB, m1aref.mdb or a folder ZIRO95 are the files the host's
@@ -41,7 +53,7 @@ class FileSystem {
 std::string foundAsWindowsFinds(const std::string& path);
 
 // The real files of this machine.
-class PosixFileSystem final : public FileSystem {
+class DiskFileSystem final : public FileSystem {
  public:
   Result<std::unique_ptr<FileBackend>> open(const std::string& path, bool writable) override;
   Result<std::unique_ptr<FileBackend>> create(const std::string& path) override;
@@ -54,7 +66,7 @@ class PosixFileSystem final : public FileSystem {
   std::string resolve(const std::string& path) override;
 
   // The one instance every opener uses unless told otherwise.
-  static PosixFileSystem& instance();
+  static DiskFileSystem& instance();
 };
 
 }  // namespace mdb

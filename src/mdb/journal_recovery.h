@@ -44,7 +44,7 @@ class JournalRecovery {
   // takes the write lock (for files other programs see) and undoes the interrupted write. Refuses
   // when another program holds the file, since the journal cannot be applied under it.
   static Result<RecoveryOutcome> recover(const std::string& databasePath,
-                                         FileSystem& files = PosixFileSystem::instance());
+                                         FileSystem& files = DiskFileSystem::instance());
 
   // The same for a caller that already holds the write lock.
   static Result<RecoveryOutcome> recoverLocked(const std::string& databasePath, FileSystem& files);

@@ -27,7 +27,7 @@ class ReadGuard {
   // Holds the file at `path` (its one name, FileSystem::resolve) for reading. Files that no other
   // program sees (an in-memory disk) take no lock, but a journal left on them is still undone.
   static Result<std::unique_ptr<ReadGuard>> acquire(const std::string& path,
-                                                    FileSystem& files = PosixFileSystem::instance());
+                                                    FileSystem& files = DiskFileSystem::instance());
   ~ReadGuard();
   ReadGuard(const ReadGuard&) = delete;
   ReadGuard& operator=(const ReadGuard&) = delete;

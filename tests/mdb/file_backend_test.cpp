@@ -28,9 +28,9 @@ class FileBackendTest : public ::testing::Test {
 };
 
 TEST_F(FileBackendTest, SizeFollowsEveryWriteAndResize) {
-  auto opened = PosixFileBackend::open(path_, PosixFileBackend::Mode::ReadWrite);
+  auto opened = DiskFileBackend::open(path_, DiskFileBackend::Mode::ReadWrite);
   ASSERT_TRUE(opened.isOk()) << opened.status().message();
-  PosixFileBackend& file = **opened;
+  DiskFileBackend& file = **opened;
   const std::vector<uint8_t> page(4096, 0xAB);
 
   // A write before anyone asked: the size asked for afterwards is the grown file's.
@@ -43,9 +43,9 @@ TEST_F(FileBackendTest, SizeFollowsEveryWriteAndResize) {
 }
 
 TEST_F(FileBackendTest, GrowthByAnotherProgramIsSeenAfterTheFirstQuery) {
-  auto opened = PosixFileBackend::open(path_, PosixFileBackend::Mode::ReadOnly);
+  auto opened = DiskFileBackend::open(path_, DiskFileBackend::Mode::ReadOnly);
   ASSERT_TRUE(opened.isOk()) << opened.status().message();
-  PosixFileBackend& file = **opened;
+  DiskFileBackend& file = **opened;
   EXPECT_EQ(*file.size(), 4096u);
   std::ofstream(path_, std::ios::binary | std::ios::app) << std::string(4096, '\1');
   EXPECT_EQ(*file.size(), 8192u);

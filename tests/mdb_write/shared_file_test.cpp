@@ -115,7 +115,7 @@ class KillingFileSystem final : public FileSystem {
     KillingFileSystem& files_;
   };
 
-  static PosixFileSystem& real() { return PosixFileSystem::instance(); }
+  static DiskFileSystem& real() { return DiskFileSystem::instance(); }
   uint64_t killAt_;
   uint64_t steps_ = 0;
 };
@@ -194,8 +194,8 @@ TEST(SharedFile, EveryPathToOneFileSharesItsLock) {
   const std::string link = folder.dir() + "/school.mdb";
   ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
   const std::string dotted = folder.dir() + "/ziro95/../ziro95/m1AREF.mdb";
-  EXPECT_EQ(PosixFileSystem::instance().resolve(link), PosixFileSystem::instance().resolve(real));
-  EXPECT_EQ(PosixFileSystem::instance().resolve(dotted), PosixFileSystem::instance().resolve(real));
+  EXPECT_EQ(DiskFileSystem::instance().resolve(link), DiskFileSystem::instance().resolve(real));
+  EXPECT_EQ(DiskFileSystem::instance().resolve(dotted), DiskFileSystem::instance().resolve(real));
 
   const auto saved = WriteLock::busyTimeout();
   WriteLock::setBusyTimeout(std::chrono::milliseconds(30));

@@ -1,15 +1,11 @@
 #include "mdb/database_creator.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 
 #include "mdb/database_writer.h"
+#include "mdb/file_system.h"
 #include "mdb/internal/data_page.h"
 #include "mdb/internal/database_header.h"
 #include "mdb/internal/text_codec.h"
@@ -155,8 +151,9 @@ Status createDatabase(const std::string& path, const NewDatabase& o) {
     auto probe = internal::encodeCodePage("MSysObjects", o.codePage);
     if (!probe) return Status::error(ErrorCode::InvalidArgument, path + ": " + probe.status().message());
   }
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return Status::error(ErrorCode::Refused, path + ": the file exists already");
+  auto there = DiskFileSystem::instance().exists(path);
+  if (!there) return there.status();
+  if (*there) return Status::error(ErrorCode::Refused, path + ": the file exists already");
 
   auto tables = systemTables(o.jet4);
   const double created = nowAsAccessDate();
@@ -245,15 +242,21 @@ Status createDatabase(const std::string& path, const NewDatabase& o) {
   pageOne.append(emptyMap);
 
   // Write the skeleton, then add the catalog rows through the ordinary writer.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return Status::error(ErrorCode::Io, path + ": cannot create: " + std::strerror(errno));
-  bool ok = true;
-  for (const auto& p : pages) ok = ok && ::write(fd, p.data(), p.size()) == static_cast<ssize_t>(p.size());
-  ok = ::fsync(fd) == 0 && ok;
-  ::close(fd);
-  if (!ok) {
-    ::unlink(path.c_str());
-    return Status::error(ErrorCode::Io, path + ": cannot write the new database");
+  {
+    auto created = DiskFileBackend::create(path);
+    if (!created) return created.status();
+    Status written = Status::ok();
+    uint64_t offset = 0;
+    for (const auto& p : pages) {
+      if (written) written = (*created)->write(offset, p);
+      offset += p.size();
+    }
+    if (written) written = (*created)->flush();
+    created->reset();  // closed before it is removed: Windows removes no file that is still open
+    if (!written) {
+      (void)DiskFileSystem::instance().remove(path);
+      return Status::error(ErrorCode::Io, written.kind(), path + ": cannot write the new database: " + written.message());
+    }
   }
 
   auto writer = DatabaseWriter::open(path);

@@ -4,15 +4,19 @@
 // POSIX locks. A lock file that nobody holds is left over from a crash and does not block. A
 // Windows program may spell the lock file in any letter case, and Windows does not care, so
 // every spelling beside the database counts.
-// Among our own processes (and other Linux tools) an exclusive lock on the .mdb itself decides.
-// That lock is held only for one transaction (a click), so a writer that finds it taken waits a
-// little for it instead of refusing at once; Access's lock file is held for as long as Access has
-// the file open, so waiting for it would only freeze the window.
-// Linux keeps fcntl byte-range locks and flock() locks apart: a tool that takes one never sees
-// the other. Our locks are fcntl ones; before taking one, a flock() lock in its way is looked for
-// too, on the .mdb and on its lock file.
+// Among our own processes (and other tools) a lock on the .mdb itself decides. That lock is held
+// only for one transaction (a click), so a writer that finds it taken waits a little for it
+// instead of refusing at once; Access's lock file is held for as long as Access has the file
+// open, so waiting for it would only freeze the window.
 // Readers take a shared lock (ReadLock) that the writer's exclusive one excludes, so a read never
 // sees the file half-way through a commit.
+// One implementation per platform (posix/write_lock.cpp, windows/write_lock.cpp):
+// - Linux keeps fcntl byte-range locks and flock() locks apart: a tool that takes one never sees
+//   the other. Our locks are fcntl ones (the writer's covers the whole file); before taking one,
+//   a flock() lock in its way is looked for too, on the .mdb and on its lock file.
+// - Windows locks are mandatory: a locked range cannot be read or written through another
+//   handle, ours included. There the writer and the readers lock only ReadLock::kReaderByte, past
+//   the end of any Jet file, and the lock file is tried with an exclusive lock over all of it.
 #pragma once
 
 #include <chrono>
@@ -47,8 +51,9 @@ class WriteLock {
   static constexpr std::chrono::milliseconds kBusyPause{10};
 
  private:
-  explicit WriteLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit WriteLock(intptr_t handle) : handle_(handle) {}
+  // What holds the lock: a file descriptor on POSIX systems, a HANDLE on Windows.
+  intptr_t handle_ = -1;
 };
 
 // A reader's hold on a database file: shared with other readers, excluded by a writer's
@@ -69,8 +74,8 @@ class ReadLock {
   static constexpr int64_t kReaderByte = int64_t{1} << 62;
 
  private:
-  explicit ReadLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit ReadLock(intptr_t handle) : handle_(handle) {}
+  intptr_t handle_ = -1;
 };
 
 }  // namespace mdb::write
