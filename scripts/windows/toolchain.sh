@@ -47,6 +47,13 @@ else
   mkdir -p "$work"
   jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-2}"
 
+  # apt-get source needs deb-src entries beside the deb ones (Types: deb deb-src in
+  # /etc/apt/sources.list.d/debian.sources, then apt-get update); this script does not change the
+  # machine's package sources itself.
+  if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    echo "windows toolchain: no deb-src entries in the apt sources; enable them to build from source" >&2
+    exit 1
+  fi
   # ICU: a build for this machine first, whose tools the Windows build runs.
   (cd "$work" && apt-get source --download-only "icu=$ICU_DEBIAN" >&2 && dpkg-source -x "icu_$ICU_DEBIAN.dsc" icu-src >&2)
   mkdir -p "$work/icu-host" "$work/icu-win"
