@@ -1,6 +1,6 @@
 #include "data/school_files.h"
 
-#include <cstdlib>
+#include <filesystem>
 
 #include "mdb/file_system.h"
 
@@ -8,19 +8,23 @@ namespace data {
 
 std::string foundAsWindowsFinds(const std::string& path) { return mdb::foundAsWindowsFinds(path); }
 
-std::string driveCFolder() {
-  const char* prefix = std::getenv("WINEPREFIX");
-  if (prefix != nullptr && *prefix != '\0') return std::string(prefix) + "/drive_c";
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "") + "/.wine/drive_c";
-}
+namespace {
+
+// '/' everywhere; on Windows '\\' too.
+bool isSeparator(char c) { return c == '/' || c == static_cast<char>(std::filesystem::path::preferred_separator); }
+
+}  // namespace
 
 SchoolFiles::SchoolFiles(std::string folder) : folder_(std::move(folder)) {
   // One separator between folder and name, whether or not the caller ended the folder with one.
-  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+  while (folder_.size() > 1 && isSeparator(folder_.back())) folder_.pop_back();
 }
 
 SchoolFiles SchoolFiles::standard() { return SchoolFiles(driveCFolder() + "/ziro95"); }
+
+SchoolFiles SchoolFiles::beside(const std::string& file) {
+  return SchoolFiles(mdb::utf8FromPath(mdb::pathFromUtf8(file).parent_path()));
+}
 
 std::string SchoolFiles::registryPath() const { return foundAsWindowsFinds(folder_ + "/REP3.mdb"); }
 

@@ -1,9 +1,9 @@
 // Where the school system keeps its files, and how a school's own file is named.
 //
-// The host program lives in C:\ziro95\. On a platform without drive letters drive C is the one
-// Wine uses ($WINEPREFIX/drive_c, else ~/.wine/drive_c), which is where the school system's files
-// sit on a Linux machine that runs it. The file names never change; only the folder can be moved,
-// and tests move it to a temporary folder.
+// The host program lives in C:\ziro95\. On Windows that is the folder itself; on a platform
+// without drive letters drive C is the one Wine uses ($WINEPREFIX/drive_c, else ~/.wine/drive_c),
+// which is where the school system's files sit on a Linux machine that runs it. The file names
+// never change; only the folder can be moved, and tests move it to a temporary folder.
 #pragma once
 
 #include <string>
@@ -24,17 +24,21 @@ inline constexpr const char* kMissingRegistryTitle = "خطأ";
 // missing.
 std::string foundAsWindowsFinds(const std::string& path);
 
-// The folder that stands for drive C: $WINEPREFIX/drive_c when WINEPREFIX is set and not empty,
-// else $HOME/.wine/drive_c.
+// The folder that stands for drive C. On Windows "C:"; elsewhere $WINEPREFIX/drive_c when
+// WINEPREFIX is set and not empty, else $HOME/.wine/drive_c. One file per platform.
 std::string driveCFolder();
 
 class SchoolFiles {
  public:
-  // The files under `folder` (the folder that stands for C:\ziro95).
+  // The files under `folder` (the folder that stands for C:\ziro95). Names are joined to it with
+  // '/', which Windows takes as well as '\\'.
   explicit SchoolFiles(std::string folder);
 
   // The files under drive C's ziro95 folder, as the program uses them.
   static SchoolFiles standard();
+
+  // The files in the folder that holds `file`: the registry beside a school's own file.
+  static SchoolFiles beside(const std::string& file);
 
   const std::string& folder() const { return folder_; }
 

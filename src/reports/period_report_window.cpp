@@ -12,8 +12,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <filesystem>
-
 #include "reports/hijri_days.h"
 #include "reports/report_actions.h"
 #include "reports/report_documents.h"
@@ -92,7 +90,7 @@ PeriodReportWindow::PeriodReportWindow(data::StoreOpener& stores, std::string sc
       problem = qs(opened.status().message());
       return std::nullopt;
     }
-    data::SchoolFiles files(std::filesystem::path(schoolPath_).parent_path().string());
+    const data::SchoolFiles files = data::SchoolFiles::beside(schoolPath_);
     return periodDocument(printHeadingNow(schoolHeading(stores_, files, schoolPath_, **opened)), *report_);
   };
   content.tables = [this](QString& problem) -> std::optional<std::vector<CsvTable>> {
@@ -186,7 +184,7 @@ void PeriodReportWindow::refresh() {
   showProblem(QString());
   report_ = std::move(*built);
   status_->setText(QStringLiteral("%1 موظفًا، %2 يومًا").arg(report_->employees.size()).arg(report_->days.size()));
-  data::SchoolFiles files(std::filesystem::path(schoolPath_).parent_path().string());
+  const data::SchoolFiles files = data::SchoolFiles::beside(schoolPath_);
   PrintedReport doc = periodDocument(printHeadingNow(schoolHeading(stores_, files, schoolPath_, **opened)), *report_);
   for (int page = 0; page < doc.pageCount(); ++page) {
     auto* label = new QLabel(pages_);

@@ -12,8 +12,6 @@
 #include <QPrinter>
 #include <QWidget>
 
-#include <filesystem>
-
 #include "data/text_rules.h"
 #include "registers/register_window.h"
 #include "reports/day_list.h"
@@ -38,11 +36,6 @@ QAction* makeAction(QWidget* window, const char* caption, const QKeySequence& ke
   action->setShortcutContext(Qt::WindowShortcut);
   window->addAction(action);
   return action;
-}
-
-// The school files live in one folder: the registry beside the school's own file.
-data::SchoolFiles filesOf(const std::string& schoolPath) {
-  return data::SchoolFiles(std::filesystem::path(schoolPath).parent_path().string());
 }
 
 }  // namespace
@@ -179,7 +172,8 @@ ReportActions* attachHistoryReports(QWidget* historyWindow, data::RegisterKind k
   content.document = [current, kind, &stores, schoolPath](QString& problem) -> std::optional<PrintedReport> {
     auto record = current(problem);
     if (!record) return std::nullopt;
-    PrintHeading heading = printHeadingNow(schoolHeading(stores, filesOf(schoolPath), schoolPath, *record->store));
+    const data::SchoolFiles files = data::SchoolFiles::beside(schoolPath);
+    PrintHeading heading = printHeadingNow(schoolHeading(stores, files, schoolPath, *record->store));
     return employeeRecordDocument(heading, kind, record->name, record->number, record->grid);
   };
   content.tables = [current, kind](QString& problem) -> std::optional<std::vector<CsvTable>> {
@@ -240,7 +234,8 @@ ReportActions* attachRegisterReports(QWidget* registerWindow, data::StoreOpener&
     auto day = currentDay(problem);
     if (!day) return std::nullopt;
     const std::string& path = reg->session().schoolPath();
-    return dayListDocument(printHeadingNow(schoolHeading(stores, filesOf(path), path, *day->store)), day->list);
+    const data::SchoolFiles files = data::SchoolFiles::beside(path);
+    return dayListDocument(printHeadingNow(schoolHeading(stores, files, path, *day->store)), day->list);
   };
   content.tables = [currentDay](QString& problem) -> std::optional<std::vector<CsvTable>> {
     auto day = currentDay(problem);

@@ -3,12 +3,10 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
+#include "mdb/file_system.h"
+#include "reports/disk_flush.h"
 #include "reports/report_target.h"
 
 namespace reports {
@@ -63,7 +61,7 @@ std::optional<ReportFileProblem> saveReportFile(const std::string& path, const Q
   const QString name = QString::fromStdString(path);
 
   std::error_code error;
-  const fs::file_status status = fs::status(path, error);
+  const fs::file_status status = fs::status(mdb::pathFromUtf8(path), error);
   if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
     return writeDirectly(name, bytes);
 
@@ -79,8 +77,8 @@ std::optional<ReportFileProblem> saveReportFile(const std::string& path, const Q
   }
   // On the disk before it takes the old file's name: a power cut after the rename must not leave
   // an empty report where a whole one was.
-  if (::fsync(file.handle()) != 0) {
-    ReportFileProblem problem{false, std::strerror(errno)};
+  if (auto reason = flushToDisk(file.handle())) {
+    ReportFileProblem problem{false, *reason};
     file.cancelWriting();
     return problem;
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "data/school_files.h"
+#include "mdb/file_system.h"
 
 namespace reports {
 
@@ -26,8 +27,11 @@ std::string folded(std::string text) {
   return text;
 }
 
+using mdb::pathFromUtf8;
+using mdb::utf8FromPath;
+
 bool namedAsDatabase(const fs::path& path) {
-  const std::string name = folded(path.filename().string());
+  const std::string name = folded(utf8FromPath(path.filename()));
   for (std::string_view ending : kDatabaseEndings)
     if (name.ends_with(ending)) return true;
   return false;
@@ -38,12 +42,12 @@ bool namedAsDatabase(const fs::path& path) {
 // name it would make.
 fs::path reached(const std::string& path) {
   std::error_code error;
-  fs::path file = fs::absolute(data::foundAsWindowsFinds(path), error);
-  if (error) file = fs::path(path);
+  fs::path file = fs::absolute(pathFromUtf8(data::foundAsWindowsFinds(path)), error);
+  if (error) file = pathFromUtf8(path);
   for (int step = 0; step < kMostLinks && fs::is_symlink(fs::symlink_status(file, error)); ++step) {
     const fs::path link = fs::read_symlink(file, error);
     if (error) break;
-    file = data::foundAsWindowsFinds((link.is_absolute() ? link : file.parent_path() / link).string());
+    file = pathFromUtf8(data::foundAsWindowsFinds(utf8FromPath(link.is_absolute() ? link : file.parent_path() / link)));
   }
   const fs::path canonical = fs::weakly_canonical(file, error);
   return error ? file.lexically_normal() : canonical;
@@ -54,7 +58,7 @@ fs::path reached(const std::string& path) {
 bool sameFile(const fs::path& a, const fs::path& b) {
   std::error_code error;
   if (fs::equivalent(a, b, error)) return true;
-  return a.parent_path() == b.parent_path() && folded(a.filename().string()) == folded(b.filename().string());
+  return a.parent_path() == b.parent_path() && folded(utf8FromPath(a.filename())) == folded(utf8FromPath(b.filename()));
 }
 
 enum class Content { Other, Database, Unreadable };
@@ -84,8 +88,8 @@ std::optional<std::string> databaseTargetReason(const std::string& target, const
     if (sameFile(file, school)) return "it is the school database the report reads";
     // The registry of the folder the school was named in, and of the folder it really is in.
     std::error_code error;
-    for (const fs::path& folder : {fs::absolute(schoolPath, error).parent_path(), school.parent_path()}) {
-      if (sameFile(file, reached(data::SchoolFiles(folder.string()).registryPath())))
+    for (const fs::path& folder : {fs::absolute(pathFromUtf8(schoolPath), error).parent_path(), school.parent_path()}) {
+      if (sameFile(file, reached(data::SchoolFiles(utf8FromPath(folder)).registryPath())))
         return "it is the registry of schools (REP3.mdb)";
     }
   }
@@ -94,7 +98,7 @@ std::optional<std::string> databaseTargetReason(const std::string& target, const
     case Content::Unreadable: return "it cannot be read to make sure it holds no database";
     case Content::Other: break;
   }
-  if (namedAsDatabase(fs::path(target)) || namedAsDatabase(file))
+  if (namedAsDatabase(pathFromUtf8(target)) || namedAsDatabase(file))
     return "its name is that of a database, of its lock file or of its journal";
   return std::nullopt;
 }

@@ -3,10 +3,7 @@
 #include "data/error_text.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,7 +12,10 @@
 #include "data/mdb_store.h"
 #include "mdb/database_creator.h"
 #include "mdb/database_writer.h"
+#include "mdb/file_system.h"
 #include "mdb/table_creator.h"
+#include "program_log_folder.h"
+#include "temporary_folder.h"
 
 namespace data {
 namespace {
@@ -109,27 +109,24 @@ TEST(ErrorText, ExplainedFailuresAreShownAsTheyAreAndCodesImplyAKind) {
 }
 
 TEST(ErrorText, TheEnginesOwnWordsGoToTheLog) {
-  const std::string state = ::testing::TempDir() + "error_text_state";
-  std::filesystem::remove_all(state);
-  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
-  const std::string shown = reportedError(
-      Status::error(ErrorCode::Refused, ErrorKind::InUse, kFile + ": another program has it open"), kFile);
-  ::unsetenv("XDG_STATE_HOME");
-  std::ifstream log(state + "/register/register.log");
+  register_test::TemporaryFolder state("error-text-state");
+  std::string shown;
+  {
+    register_test::ProgramLogFolder log(mdb::utf8FromPath(state.path()));
+    shown = reportedError(Status::error(ErrorCode::Refused, ErrorKind::InUse, kFile + ": another program has it open"),
+                          kFile);
+  }
+  std::ifstream log(state.path() / "register" / "register.log");
   std::stringstream logged;
   logged << log.rdbuf();
   EXPECT_NE(logged.str().find(kFile + ": another program has it open"), std::string::npos) << logged.str();
   EXPECT_EQ(shown.find("another program"), std::string::npos) << shown;
-  std::filesystem::remove_all(state);
 }
 
 // The failures a school file meets on disk, each with the kind the operator's sentence needs.
 class FailuresOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = ::testing::TempDir() + "error_kinds_" + std::to_string(::getpid());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
     school = folder + "/m1AREF.mdb";
     ASSERT_TRUE(mdb::write::createDatabase(school, mdb::write::NewDatabase{}).isOk());
     auto w = mdb::write::DatabaseWriter::open(school);
@@ -143,17 +140,16 @@ class FailuresOnDisk : public ::testing::Test {
     ASSERT_TRUE(mdb::write::createTable(**w, table).isOk());
     ASSERT_TRUE((*w)->commit().isOk());
   }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-  std::string folder, school;
+  register_test::TemporaryFolder temporary{"error-kinds"};
+  std::string folder = mdb::utf8FromPath(temporary.path());
+  std::string school;
 };
 
 TEST_F(FailuresOnDisk, EachFailureHasItsKindAndNamesTheFile) {
   auto store = MdbStore::open(school);
   ASSERT_TRUE(store.isOk()) << store.status().message();
   const std::string junk = folder + "/junk.mdb";
-  std::ofstream(junk) << std::string(8192, 'x');
-  const std::string fifo = folder + "/fifo.mdb";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::ofstream(mdb::pathFromUtf8(junk)) << std::string(8192, 'x');
 
   struct Case {
     const char* what;
@@ -176,7 +172,6 @@ TEST_F(FailuresOnDisk, EachFailureHasItsKindAndNamesTheFile) {
   const Case cases[] = {
       {"missing file", opening(folder + "/m9AREF.mdb"), ErrorKind::FileMissing, folder + "/m9AREF.mdb"},
       {"not a database", opening(junk), ErrorKind::Damaged, junk},
-      {"a FIFO in the file's place", opening(fifo), ErrorKind::RefusedUnsafe, fifo},
       {"missing table", selecting({"em_gheyab", {}, {}}), ErrorKind::TableMissing, school},
       {"missing column read", selecting({"em_takhir", {{"numberh", mdb::Value{std::string("1")}}}, {}}),
        ErrorKind::FieldMissing, school},

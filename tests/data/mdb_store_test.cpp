@@ -10,7 +10,9 @@
 #include "data/text_rules.h"
 #include "mdb/database_creator.h"
 #include "mdb/database_writer.h"
+#include "mdb/file_system.h"
 #include "mdb/table_creator.h"
+#include "temporary_folder.h"
 
 namespace data {
 namespace {
@@ -120,11 +122,9 @@ INSTANTIATE_TEST_SUITE_P(AccessMade, MdbStoreTest, ::testing::Values("V1997/test
 // "Almodah"); Access finds them all the same, and so must both stores: reading every field (the
 // results name them as the file does), conditions, projections, appends, updates and removes.
 TEST(StoreNames, TablesAndFieldsAreFoundWhateverTheirCase) {
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("store-names-" + std::to_string(::getpid()))).string();
-  std::filesystem::create_directories(dir);
-  const std::string file = dir + "/school.mdb";
-  std::filesystem::remove(file);
+  // Removed after the store below has let go of the file: Windows removes no open file.
+  register_test::TemporaryFolder folder("store-names");
+  const std::string file = mdb::utf8FromPath(folder.path() / "school.mdb");
   {
     ASSERT_TRUE(mdb::write::createDatabase(file, mdb::write::NewDatabase{true, 1256}).isOk());
     auto w = mdb::write::DatabaseWriter::open(file);
@@ -188,7 +188,6 @@ TEST(StoreNames, TablesAndFieldsAreFoundWhateverTheirCase) {
 
     EXPECT_FALSE(store->select({"em_takhir", {}, {"almodah2"}}).isOk()) << "an unknown field is still unknown";
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(MdbStoreOpener, AMissingFileIsAnErrorNamingIt) {

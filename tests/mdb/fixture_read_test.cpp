@@ -23,7 +23,7 @@ TEST(FixtureRead, EveryTableOfEveryFileReadsWholeAndCountsMatch) {
     SCOPED_TRACE(file);
     auto db = mdb::Database::open(file);
     ASSERT_TRUE(db) << db.status().message();
-    bool jet3 = file.find("/V1997/") != std::string::npos;
+    const bool jet3 = std::filesystem::path(file).parent_path().filename() == "V1997";
     EXPECT_EQ((*db)->version(), jet3 ? mdb::JetVersion::Jet3 : mdb::JetVersion::Jet4);
     EXPECT_EQ((*db)->pageSize(), jet3 ? 2048u : 4096u);
     ASSERT_FALSE((*db)->tableNames(true).empty());

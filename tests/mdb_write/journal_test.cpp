@@ -3,22 +3,21 @@
 // (refused, kept, the file untouched); and a commit that cannot create its journal.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
 
+#include "../data/program_log_folder.h"
 #include "commands.h"
 #include "data/mdb_store.h"
 #include "data/program_log.h"
 #include "mdb/database.h"
 #include "mdb/database_creator.h"
 #include "mdb/database_writer.h"
+#include "mdb/file_system.h"
 #include "mdb/journal_recovery.h"
 #include "mdb/table_creator.h"
 #include "mdb/testing/crash_sweep.h"
@@ -33,24 +32,10 @@ namespace {
 using mdb::testing::AfterCrash;
 using mdb::testing::SimulatedDisk;
 using testing::column;
+using testing::smallDatabase;
 
 const std::string kPath = "/school/data.mdb";
 const std::string kJournal = kPath + "-journal";
-
-std::vector<uint8_t> smallDatabase() {
-  testing::TempCopy folder;
-  const std::string path = folder.dir() + "/new.mdb";
-  EXPECT_TRUE(createDatabase(path, NewDatabase{}).isOk());
-  auto w = DatabaseWriter::open(path);
-  EXPECT_TRUE(w.isOk());
-  EXPECT_TRUE(
-      createTable(**w,
-                  TableSpec{"Notes", {column("Id", ColumnType::Long, 0, true), column("Name", ColumnType::Text, 50)}})
-          .isOk());
-  for (int i = 0; i < 30; ++i) EXPECT_TRUE((*w)->insert("Notes", {{"Name", Value("n" + std::to_string(i))}}).isOk());
-  EXPECT_TRUE((*w)->commit().isOk());
-  return testing::fileBytes(path);
-}
 
 Status deleteSome(FileSystem& files) {
   auto w = DatabaseWriter::open(kPath, files);
@@ -359,30 +344,6 @@ TEST(Journal, ACommitThatCannotCreateItsJournalWritesNothing) {
     EXPECT_EQ(*disk.bytes(kPath), before);
     EXPECT_FALSE(*disk.exists(kJournal));
   }
-  // A real read-only folder holding a writable file.
-  testing::TempCopy folder;
-  const std::string path = folder.dir() + "/school.mdb";
-  {
-    std::vector<uint8_t> bytes = smallDatabase();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
-  const bool root = ::geteuid() == 0;
-  const std::string lock = root ? "chattr +i '" + folder.dir() + "' 2>/dev/null" : "chmod 0555 '" + folder.dir() + "'";
-  const std::string unlock = root ? "chattr -i '" + folder.dir() + "'" : "chmod 0755 '" + folder.dir() + "'";
-  if (std::system(lock.c_str()) != 0) GTEST_SKIP() << "cannot make a read-only folder here";
-  const auto before = testing::fileBytes(path);
-  Status st;
-  {
-    auto w = DatabaseWriter::open(path);
-    st = w ? (*w)->insert("Notes", {{"Name", Value(std::string("x"))}}).status() : w.status();
-    if (st.isOk()) st = (*w)->commit();
-  }
-  const auto after = testing::fileBytes(path);
-  (void)std::system(unlock.c_str());
-  ASSERT_FALSE(st.isOk());
-  EXPECT_NE(st.message().find(path + "-journal"), std::string::npos) << st.message();
-  EXPECT_EQ(st.kind(), ErrorKind::ReadOnly) << "the operator is told the folder cannot be written";
-  EXPECT_EQ(after, before);
 }
 
 // On real files: a journal left beside the file is rolled back by the program's store (and
@@ -393,8 +354,11 @@ TEST(Journal, RealFilesAreRolledBackLoggedAndRefusedWhileLocked) {
   ASSERT_TRUE(s.disk);
   testing::TempCopy folder;
   const std::string path = folder.dir() + "/school.mdb";
+  // The journal as the engine names it: beside the file's one resolved name (on Windows, with the
+  // system's separators and long names).
+  auto resolvedJournal = [&] { return DiskFileSystem::instance().resolve(path) + "-journal"; };
   auto put = [&](const std::string& p, const std::vector<uint8_t>& b) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+    std::ofstream(pathFromUtf8(p), std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
   };
   auto leaveJournal = [&] {
     put(path, *s.disk->bytes(kPath));
@@ -411,21 +375,22 @@ TEST(Journal, RealFilesAreRolledBackLoggedAndRefusedWhileLocked) {
     WriteLock::setBusyTimeout(saved);
     ASSERT_FALSE(store.isOk());
     EXPECT_EQ(store.status().kind(), ErrorKind::Busy) << store.status().message();
-    EXPECT_NE(store.status().message().find(path + "-journal"), std::string::npos) << store.status().message();
-    EXPECT_TRUE(::access((path + "-journal").c_str(), F_OK) == 0);
+    EXPECT_NE(store.status().message().find(resolvedJournal()), std::string::npos) << store.status().message();
+    EXPECT_TRUE(std::filesystem::exists(pathFromUtf8(path + "-journal")));
   }
 
   const std::string state = folder.dir() + "/state";
-  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
-  auto store = data::MdbStore::open(path);
-  ::unsetenv("XDG_STATE_HOME");
+  auto store = [&] {
+    register_test::ProgramLogFolder log(state);
+    return data::MdbStore::open(path);
+  }();
   ASSERT_TRUE(store.isOk()) << store.status().message();
   EXPECT_EQ(testing::fileBytes(path), s.before);
-  EXPECT_NE(::access((path + "-journal").c_str(), F_OK), 0);
-  std::ifstream log(state + "/register/register.log");
+  EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(path + "-journal")));
+  std::ifstream log(pathFromUtf8(state + "/register/register.log"));
   std::stringstream logged;
   logged << log.rdbuf();
-  EXPECT_NE(logged.str().find("rolled back an interrupted write from " + path + "-journal"), std::string::npos)
+  EXPECT_NE(logged.str().find("rolled back an interrupted write from " + resolvedJournal()), std::string::npos)
       << logged.str();
 
   leaveJournal();
@@ -439,7 +404,7 @@ TEST(Journal, RealFilesAreRolledBackLoggedAndRefusedWhileLocked) {
   ASSERT_TRUE(w.isOk());
   ASSERT_TRUE((*w)->insert("Notes", {{"Name", Value(std::string("real"))}}).isOk());
   ASSERT_TRUE((*w)->commit().isOk());
-  EXPECT_NE(::access((path + "-journal").c_str(), F_OK), 0);
+  EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(path + "-journal")));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Other programs' locks and special files beside a database: a lock file held in any letter
-// case keeps writers out; a FIFO in place of the database, its journal or its lock file is refused
-// at once instead of freezing the opener; and two writers on one file take turns, the loser
-// waiting for the winner's commit instead of taking it for an interrupted write.
+// Other programs' locks and special files beside a database, as POSIX has them: a lock file held
+// in any letter case (fcntl) keeps writers out; a FIFO in place of the database, its journal or
+// its lock file is refused at once instead of freezing the opener; a device is no file; flock()
+// locks are seen; and two forked writers on one file take turns, the loser waiting for the
+// winner's commit instead of taking it for an interrupted write.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,26 +28,13 @@
 #include "mdb/table_creator.h"
 #include "mdb/write/journal_format.h"
 #include "mdb/write/write_lock.h"
+#include "not_a_regular_file.h"
 #include "write_test_support.h"
 
 namespace mdb::write {
 namespace {
 
-using testing::column;
-
-// A database the engine made, with one table to append to.
-std::string makeSchool(const testing::TempCopy& folder, const std::string& name = "m1AREF.mdb") {
-  const std::string path = folder.dir() + "/" + name;
-  EXPECT_TRUE(createDatabase(path, NewDatabase{}).isOk());
-  auto w = DatabaseWriter::open(path);
-  EXPECT_TRUE(w.isOk()) << w.status().message();
-  EXPECT_TRUE(
-      createTable(**w,
-                  TableSpec{"Notes", {column("Id", ColumnType::Long, 0, true), column("Name", ColumnType::Text, 50)}})
-          .isOk());
-  EXPECT_TRUE((*w)->commit().isOk());
-  return path;
-}
+using testing::makeNotesSchool;
 
 // Holds a byte-range lock on a file the way Samba shows Access's lock on its .ldb.
 class HeldLockFile {
@@ -71,7 +59,7 @@ class HeldLockFile {
 
 TEST(WriteLock, ALockFileHeldInAnyLetterCaseRefusesTheWrite) {
   testing::TempCopy folder;
-  const std::string path = makeSchool(folder);
+  const std::string path = makeNotesSchool(folder);
   for (const char* spelling : {"m1AREF.ldb", "M1AREF.LDB", "m1aref.ldb", "M1aref.Ldb"}) {
     SCOPED_TRACE(spelling);
     const std::string ldb = folder.dir() + "/" + spelling;
@@ -110,7 +98,7 @@ Status withoutBlocking(const std::string& fifo, const std::function<Status()>& o
 
 TEST(WriteLock, AFifoInPlaceOfTheFileItsJournalOrItsLockFileIsRefusedAtOnce) {
   testing::TempCopy folder;
-  const std::string school = makeSchool(folder);
+  const std::string school = makeNotesSchool(folder);
   const std::string fifoSchool = folder.dir() + "/m2AREF.mdb";
   ASSERT_EQ(::mkfifo(fifoSchool.c_str(), 0644), 0);
 
@@ -168,44 +156,20 @@ TEST(WriteLock, AFifoInPlaceOfTheFileItsJournalOrItsLockFileIsRefusedAtOnce) {
   EXPECT_EQ(testing::fileBytes(school), before);
 }
 
-// A folder or a device where the school file should be is refused as what it is, by every
-// opener, and never as a file that does not exist.
-TEST(WriteLock, AFolderOrADeviceInPlaceOfTheFileIsNotARegularFile) {
+// A device where the school file should be (a link to /dev/null) is refused as what it is. A
+// folder in its place is in write_turns_test.cpp.
+TEST(WriteLock, ADeviceInPlaceOfTheFileIsNotARegularFile) {
   testing::TempCopy folder;
-  const std::string asFolder = folder.dir() + "/m2AREF.mdb";
-  ASSERT_EQ(::mkdir(asFolder.c_str(), 0755), 0);
   const std::string asDevice = folder.dir() + "/m3AREF.mdb";
   ASSERT_EQ(::symlink("/dev/null", asDevice.c_str()), 0);
-  auto storeOpen = [](const std::string& path) {
-    auto s = data::MdbStore::open(path);
-    return s ? Status::ok() : s.status();
-  };
-  auto writerOpen = [](const std::string& path) {
-    auto w = DatabaseWriter::open(path);
-    return w ? Status::ok() : w.status();
-  };
-  auto tool = [](std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int rc = mdbtool::run(args, out, err);
-    return rc == 0 ? Status::ok() : Status::error(ErrorCode::Io, err.str());
-  };
-  for (const std::string& path : {asFolder, asDevice}) {
-    SCOPED_TRACE(path);
-    const Status results[] = {storeOpen(path), writerOpen(path), tool({"check", path}),
-                              tool({"update", path, "t", "--where", "a=1", "--set", "a=2"})};
-    for (const Status& st : results) {
-      ASSERT_FALSE(st.isOk());
-      EXPECT_NE(st.message().find("not a regular file"), std::string::npos) << st.message();
-      EXPECT_EQ(st.message().find("No such file"), std::string::npos) << st.message();
-    }
-  }
+  testing::expectRefusedAsNotARegularFile(asDevice);
 }
 
 // Linux keeps flock() locks apart from fcntl ones: a tool that takes the school file or the
 // lock file with flock() keeps our writers out all the same, and an exclusive one our readers.
 TEST(WriteLock, AFlockLockOnTheFileOrItsLockFileIsSeen) {
   testing::TempCopy folder;
-  const std::string path = makeSchool(folder);
+  const std::string path = makeNotesSchool(folder);
   const std::string ldb = WriteLock::lockFilePath(path);
   const auto saved = WriteLock::busyTimeout();
   WriteLock::setBusyTimeout(std::chrono::milliseconds(50));
@@ -243,57 +207,12 @@ TEST(WriteLock, AFlockLockOnTheFileOrItsLockFileIsSeen) {
   WriteLock::setBusyTimeout(saved);
 }
 
-// Standard input that looks, at every read, whether another writer could take the file now.
-class WatchingInput : public std::streambuf {
- public:
-  WatchingInput(std::string text, std::string path) : text_(std::move(text)), path_(std::move(path)) {}
-  int lockedWhileReading = 0;
-  int reads = 0;
-
- protected:
-  int_type underflow() override {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (next_ >= text_.size()) return traits_type::eof();
-    ++reads;
-    if (!WriteLock::tryAcquire(path_).isOk()) ++lockedWhileReading;
-    // One line at a time, so the input is read in several pieces as from a slow pipe.
-    const size_t end = std::min(text_.find('\n', next_) + 1, text_.size());
-    char* begin = text_.data() + next_;
-    setg(begin, begin, text_.data() + end);
-    next_ = end;
-    return traits_type::to_int_type(*gptr());
-  }
-
- private:
-  std::string text_;
-  std::string path_;
-  size_t next_ = 0;
-};
-
-// `mdbtool insert` reads all its input before it takes the file: a writer waiting on a slow
-// pipe must not hold every other writer out.
-TEST(WriteLock, InsertTakesTheFileOnlyOnceItsInputIsRead) {
-  testing::TempCopy folder;
-  const std::string path = makeSchool(folder);
-  WatchingInput input("{\"Name\":\"a\"}\n{\"Name\":\"b\"}\n{\"Name\":\"c\"}\n", path);
-  std::istream in(&input);
-  std::ostringstream out, err;
-  ASSERT_EQ(mdbtool::runWriteCommand({"insert", path, "Notes"}, in, out, err), 0) << err.str();
-  EXPECT_GE(input.reads, 3);
-  EXPECT_EQ(input.lockedWhileReading, 0) << "the file was locked while the input was still coming";
-  auto db = Database::open(path);
-  ASSERT_TRUE(db.isOk());
-  auto rows = (*db)->table("Notes")->read(ReadRequest{});
-  ASSERT_TRUE(rows.isOk());
-  EXPECT_EQ(rows->size(), 3u);
-}
-
 // Two processes append to one file in a loop, each opening it afresh for a read first as the
 // program does at every click. Whoever finds the other mid-commit waits for it; it never reads
 // the other's journal as an interrupted write, and the file checks clean at the end.
 TEST(WriteLock, TwoWritersTakeTurnsAndTheLoserWaitsOrIsToldTheFileIsBusy) {
   testing::TempCopy folder;
-  const std::string path = makeSchool(folder);
+  const std::string path = makeNotesSchool(folder);
   constexpr int kRounds = 40;
   constexpr int kWriters = 2;
 
@@ -352,25 +271,6 @@ TEST(WriteLock, TwoWritersTakeTurnsAndTheLoserWaitsOrIsToldTheFileIsBusy) {
   auto report = (*db)->check();
   ASSERT_TRUE(report.isOk()) << report.status().message();
   EXPECT_TRUE(report->problems.empty()) << report->problems.front();
-}
-
-// A writer that keeps the file past the wait is refused as busy, and the file is left alone.
-TEST(WriteLock, AWriterThatKeepsTheFileIsToldBusyAfterTheWait) {
-  testing::TempCopy folder;
-  const std::string path = makeSchool(folder);
-  const auto saved = WriteLock::busyTimeout();
-  WriteLock::setBusyTimeout(std::chrono::milliseconds(50));
-  {
-    auto first = DatabaseWriter::open(path);
-    ASSERT_TRUE(first.isOk());
-    auto second = DatabaseWriter::open(path);
-    ASSERT_FALSE(second.isOk());
-    EXPECT_EQ(second.status().kind(), ErrorKind::Busy) << second.status().message();
-    EXPECT_NE(second.status().message().find(path), std::string::npos);
-  }
-  auto after = DatabaseWriter::open(path);
-  EXPECT_TRUE(after.isOk()) << "free again once the first writer is done";
-  WriteLock::setBusyTimeout(saved);
 }
 
 }  // namespace

@@ -31,6 +31,14 @@ class TempCopy {
 
 std::vector<uint8_t> fileBytes(const std::string& path);
 
+// A database the engine made in `folder`, with one empty table Notes (Id, an AutoNumber; Name,
+// text of 50) to append to; its path. A step that fails fails the calling test.
+std::string makeNotesSchool(const TempCopy& folder, const std::string& name = "m1AREF.mdb");
+
+// The bytes of a small new Jet 4 database: a table Notes (Id, an AutoNumber; Name, text of 50)
+// holding the 30 rows n0 ... n29. A step that fails fails the calling test.
+std::vector<uint8_t> smallDatabase();
+
 // A column of a table the test creates.
 inline ColumnSpec column(std::string name, ColumnType type, uint16_t size = 0, bool autoNumber = false) {
   ColumnSpec c;
@@ -41,6 +49,8 @@ inline ColumnSpec column(std::string name, ColumnType type, uint16_t size = 0, b
   return c;
 }
 
+// mdbtools as a second reader, through the shell (mdbtools_posix.cpp). A Windows test cannot
+// start it: there haveMdbTools is false and the others give nothing.
 bool haveMdbTools();
 // Runs a command, returns its standard output (exit status in *status when given).
 std::string run(const std::string& command, int* status = nullptr);

@@ -19,6 +19,7 @@
 #include "data/school_tables.h"
 #include "demo_drive.h"
 #include "mdb/database.h"
+#include "mdb/file_system.h"
 #include "mdb/journal_recovery.h"
 #include "mdb/testing/crash_sweep.h"
 #include "mdb/write/journal_format.h"
@@ -44,7 +45,7 @@ const auto* const kTotal = ::testing::AddGlobalTestEnvironment(new CrashPointTot
 const DateBoxes kDay1{"1", "1", "1448"}, kDay2{"2", "1", "1448"}, kDay3{"3", "1", "1448"};
 
 std::vector<uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(mdb::pathFromUtf8(path), std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -89,7 +90,9 @@ class RegisterCrash : public ::testing::TestWithParam<size_t> {
     auto written = demo::writeDemoDrive(folder, 2026, 12, 16);
     ASSERT_TRUE(written.isOk()) << written.message();
     for (const auto& entry : fs::directory_iterator(folder))
-      if (entry.is_regular_file()) files[entry.path().string()] = readBytes(entry.path().string());
+      // Named as the program names them, folder + "/" + name, whatever separator the system uses.
+      if (entry.is_regular_file())
+        files[folder + "/" + mdb::utf8FromPath(entry.path().filename())] = readBytes(mdb::utf8FromPath(entry.path()));
     // The roster, to tick names from.
     data::MdbStoreOpener stores;
     data::ActiveSchool active;

@@ -3,19 +3,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "mdb/file_system.h"
+
 namespace reports_test {
-
-FileSizeLimit::FileSizeLimit(rlim_t bytes) {
-  if (getrlimit(RLIMIT_FSIZE, &old_) != 0) return;
-  oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{bytes, old_.rlim_max};
-  active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-}
-
-FileSizeLimit::~FileSizeLimit() {
-  if (active_) setrlimit(RLIMIT_FSIZE, &old_);
-  std::signal(SIGXFSZ, oldSignal_);
-}
 
 std::string accessHeader(const char* format, size_t size) {
   std::string bytes("\x00\x01\x00\x00", 4);
@@ -30,7 +20,7 @@ std::map<std::string, std::string> folderBytes(const std::filesystem::path& fold
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    files[entry.path().filename().string()] = bytes.str();
+    files[mdb::utf8FromPath(entry.path().filename())] = bytes.str();
   }
   return files;
 }

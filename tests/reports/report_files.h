@@ -3,11 +3,10 @@
 // refused or failed save changed nothing and left no temporary file behind.
 #pragma once
 
-#include <sys/resource.h>
-
-#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,17 +17,42 @@ namespace reports_test {
 // process: a disk that fills up in the middle of a save, without a full disk.
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(rlim_t bytes);
+  // Whether the system has such a limit at all; Windows has none.
+  static bool available();
+
+  explicit FileSizeLimit(std::uint64_t bytes);
   ~FileSizeLimit();
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
   bool active() const { return active_; }
 
  private:
-  rlimit old_{};
-  void (*oldSignal_)(int) = SIG_DFL;
+  std::uint64_t oldSoft_ = 0;
+  std::uint64_t oldHard_ = 0;
+  void (*oldSignal_)(int) = nullptr;
   bool active_ = false;
 };
+
+// The rest of what the system offers these tests, from report_files_posix.cpp or
+// report_files_windows.cpp. Windows offers none of it.
+
+// A device that takes no byte, every write failing with "No space left on device" (/dev/full).
+std::optional<std::string> fullDevice();
+
+// A device that stands where a file could, and is none (/dev/null).
+std::optional<std::string> nullDevice();
+
+// Whether the tests can make symbolic links (the standard library of the Windows build cannot).
+bool symbolicLinks();
+
+// The system's words for a failure, as Qt passes them on, given as POSIX's strerror says them.
+// Nothing on Windows, whose words are in the machine's own language: there a test checks only
+// that some are given.
+std::optional<std::string> systemWords(const std::string& posixWords);
+
+// Points drive C (data::driveCFolder) at `folder`/drive_c, by Wine's prefix. False on Windows,
+// where drive C is the machine's own and no test puts a school there.
+bool pointDriveCAt(const std::string& folder);
 
 // The first bytes of a database file as Access writes them: the page signature, then "Standard
 // Jet DB" (Jet 3 and Jet 4) or "Standard ACE DB", then zeros to `size` bytes.

@@ -12,9 +12,11 @@
 #include <regex>
 #include <sstream>
 
+#include "../data/temporary_folder.h"
 #include "../tools/csv_reader.h"
 #include "demo_drive.h"
 #include "history_school.h"
+#include "mdb/file_system.h"
 #include "pdf_text.h"
 #include "report_command.h"
 #include "report_files.h"
@@ -26,6 +28,8 @@ namespace reports {
 namespace {
 
 namespace fs = std::filesystem;
+using mdb::pathFromUtf8;
+using mdb::utf8FromPath;
 using reports_test::accessHeader;
 using reports_test::addAbsence;
 using reports_test::addLateness;
@@ -39,17 +43,13 @@ using reports_test::writeBytes;
 mdb::Value n(int v) { return int16_t(v); }
 
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    char pattern[] = "/tmp/report-test-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string file(const std::string& name) const { return (path / name).string(); }
+  register_test::TemporaryFolder folder{"report-test"};
+  const fs::path& path = folder.path();
+  std::string file(const std::string& name) const { return utf8FromPath(path / pathFromUtf8(name)); }
 };
 
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(pathFromUtf8(path), std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -81,12 +81,12 @@ struct Fixture {
 PrintHeading heading() { return PrintHeading{{"مدرسة النور", "1448"}, {8, 7, 1448}, QDate(2026, 12, 17)}; }
 
 bool skipWithoutPoppler() { return std::string(reports_test::pdftotextProgram()).empty(); }
-
+constexpr const char* kNoPoppler = "pdftotext (poppler-utils) not found when building, or not startable from Windows";
 
 // Each document written as PDF: the page count the layout promised, the heading and the page
 // number on every page, and every employee's name with the figures beside it somewhere.
 TEST(ReportPdf, EveryDocumentPrintsItsPagesHeadingsNamesAndTotals) {
-  if (skipWithoutPoppler()) GTEST_SKIP() << "pdftotext (poppler-utils) not found when building";
+  if (skipWithoutPoppler()) GTEST_SKIP() << kNoPoppler;
   TempDir dir;
   Fixture small(3), large(70);
 
@@ -175,11 +175,13 @@ TEST(ReportPdf, WritePdfKeepsDatabasesAndOldFiles) {
     bool diskFills;
     std::string says;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {dir.file("copy.pdf"), false, "refusing to write the report over " + dir.file("copy.pdf")},
-      {dir.file("old.pdf"), true, "cannot write " + dir.file("old.pdf") + ": File too large"},
-      {"/dev/full", false, "cannot write /dev/full: No space left on device"},
   };
+  if (reports_test::FileSizeLimit::available())
+    cases.push_back({dir.file("old.pdf"), true, "cannot write " + dir.file("old.pdf") + ": File too large"});
+  if (auto full = reports_test::fullDevice())
+    cases.push_back({*full, false, "cannot write " + *full + ": No space left on device"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     error.clear();
@@ -242,16 +244,18 @@ class RegisterReportCommand : public ::testing::Test {
   static void SetUpTestSuite() {
     drive_ = new TempDir;
     fs::create_directories(drive_->path / "drive_c");
-    mdb::Status written = demo::writeDemoDrive((drive_->path / "drive_c" / "ziro95").string(), 2026, 12, 16);
+    mdb::Status written = demo::writeDemoDrive(ziro95(), 2026, 12, 16);
     ASSERT_TRUE(written.isOk()) << written.message();
   }
   static void TearDownTestSuite() { delete drive_; }
-  void SetUp() override { setenv("WINEPREFIX", drive_->path.c_str(), 1); }
+  // The demo drive's folder that stands for C:\ziro95.
+  static std::string ziro95() { return utf8FromPath(drive_->path / "drive_c" / "ziro95"); }
 
+  // The command on the demo drive's schools.
   int run(const std::vector<std::string>& args) {
     out_.str("");
     err_.str("");
-    return register_report::run(args, out_, err_);
+    return register_report::run(args, out_, err_, data::SchoolFiles(ziro95()));
   }
 
   static TempDir* drive_;
@@ -282,8 +286,8 @@ TEST_F(RegisterReportCommand, WritesEachDocument) {
       {{"day", "--school", "1", "--date", "1448/6/9", "--kind", "lateness", "--csv", out.file("d.csv")},
        "d.csv",
        "تأخر في بداية الدوام"},
-      {{"day", "--file", (drive_->path / "drive_c/ziro95/m2AREF.mdb").string(), "--date", "1448/6/9", "--kind",
-        "absence", "--pdf", out.file("d.pdf")},
+      {{"day", "--file", ziro95() + "/m2AREF.mdb", "--date", "1448/6/9", "--kind", "absence", "--pdf",
+        out.file("d.pdf")},
        "d.pdf",
        "كشف الغائبين ليوم"},
   };
@@ -318,7 +322,7 @@ TEST_F(RegisterReportCommand, RefusesWithOneLineAndExitCode) {
     int code;
     const char* says;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {{"period", "--school", "99", "--from", "1448/6/1", "--to", "1448/6/29", "--pdf", pdf}, 1, "unknown school 99"},
       {{"period", "--school", "1", "--from", "1448/6/31", "--to", "1448/7/30", "--pdf", pdf}, 1, "bad date 1448/6/31"},
       {{"period", "--school", "1", "--from", "1448/7/1", "--to", "1448/6/1", "--pdf", pdf}, 1, "reversed range"},
@@ -328,10 +332,7 @@ TEST_F(RegisterReportCommand, RefusesWithOneLineAndExitCode) {
        1,
        "does not exist"},
       // A folder or a device where the school file should be is what it is, not a missing file.
-      {{"day", "--file", out.path.string(), "--date", "1448/7/8", "--kind", "lateness", "--pdf", pdf},
-       1,
-       "is not a regular file"},
-      {{"day", "--file", "/dev/null", "--date", "1448/7/8", "--kind", "lateness", "--pdf", pdf},
+      {{"day", "--file", utf8FromPath(out.path), "--date", "1448/7/8", "--kind", "lateness", "--pdf", pdf},
        1,
        "is not a regular file"},
       {{"period", "--school", "1", "--from", "1448/6/1", "--to", "1448/6/29", "--pdf", "/nonexistent/dir/x.pdf"},
@@ -345,6 +346,10 @@ TEST_F(RegisterReportCommand, RefusesWithOneLineAndExitCode) {
       {{"history", "--school", "1", "--kind", "absence", "--csv", pdf}, 2, "history needs --employee"},
       {{}, 2, "no command"},
   };
+  if (auto device = reports_test::nullDevice())
+    cases.push_back({{"day", "--file", *device, "--date", "1448/7/8", "--kind", "lateness", "--pdf", pdf},
+                     1,
+                     "is not a regular file"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     EXPECT_EQ(run(c.args), c.code);
@@ -369,16 +374,22 @@ TEST_F(RegisterReportCommand, NeverWritesOverADatabase) {
   for (const char* name : {"m1AREF.mdb", "REP3.mdb"}) fs::copy_file(drive / name, folder.path / name);
   fs::copy_file(drive / "m2AREF.mdb", folder.path / "copy.pdf");
   fs::copy_file(drive / "m7AREF.mdb", folder.path / "copy.csv");
-  fs::create_symlink(folder.path / "m1AREF.mdb", folder.path / "link.pdf");
+  if (reports_test::symbolicLinks()) fs::create_symlink(folder.path / "m1AREF.mdb", folder.path / "link.pdf");
   fs::create_directory(folder.path / "x");
   writeBytes(folder.path / "m1AREF.ldb", "the lock file of Access");
   writeBytes(folder.path / "m1AREF.mdb-journal", "pages kept to roll back");
   const std::string school = folder.file("m1AREF.mdb");
   const auto before = folderBytes(folder.path);
 
-  for (const std::string& target : {school, folder.file("x/../m1AREF.mdb"), folder.file("link.pdf"),
-                                    folder.file("REP3.MDB"), folder.file("copy.pdf"), folder.file("copy.csv"),
-                                    folder.file("m1AREF.ldb"), folder.file("m1AREF.mdb-journal")}) {
+  std::vector<std::string> targets = {school,
+                                      folder.file("x/../m1AREF.mdb"),
+                                      folder.file("REP3.MDB"),
+                                      folder.file("copy.pdf"),
+                                      folder.file("copy.csv"),
+                                      folder.file("m1AREF.ldb"),
+                                      folder.file("m1AREF.mdb-journal")};
+  if (reports_test::symbolicLinks()) targets.push_back(folder.file("link.pdf"));
+  for (const std::string& target : targets) {
     for (const char* as : {"--pdf", "--csv"}) {
       SCOPED_TRACE(target + " " + as);
       EXPECT_EQ(run({"period", "--file", school, "--from", "1448/6/1", "--to", "1448/6/29", as, target}), 1);
@@ -396,7 +407,7 @@ TEST_F(RegisterReportCommand, NeverWritesOverADatabase) {
 // kept as it was and no temporary file is left beside it.
 TEST_F(RegisterReportCommand, AFailedWriteSaysWhyAndKeepsTheOldFile) {
   TempDir out;
-  const std::string school = (drive_->path / "drive_c" / "ziro95" / "m1AREF.mdb").string();
+  const std::string school = ziro95() + "/m1AREF.mdb";
   auto period = [&](const char* as, const std::string& target) {
     return run({"period", "--file", school, "--from", "1448/6/1", "--to", "1448/6/29", as, target});
   };
@@ -409,16 +420,21 @@ TEST_F(RegisterReportCommand, AFailedWriteSaysWhyAndKeepsTheOldFile) {
     const char* as;
     std::string target;
     bool diskFills;
-    const char* reason;
+    std::optional<std::string> reason;  // nothing: the system's words, whatever they are
   };
-  const std::vector<Case> cases = {
-      {"--pdf", out.file("old.pdf"), true, "File too large"},
-      {"--csv", out.file("old.csv"), true, "File too large"},
-      {"--pdf", "/dev/full", false, "No space left on device"},
-      {"--csv", "/dev/full", false, "No space left on device"},
-      {"--pdf", out.file("old.csv/x.pdf"), false, "Not a directory"},
-      {"--csv", out.file("none/x.csv"), false, "No such file or directory"},
+  using reports_test::systemWords;
+  std::vector<Case> cases = {
+      {"--pdf", out.file("old.csv/x.pdf"), false, systemWords("Not a directory")},
+      {"--csv", out.file("none/x.csv"), false, systemWords("No such file or directory")},
   };
+  if (reports_test::FileSizeLimit::available()) {
+    cases.push_back({"--pdf", out.file("old.pdf"), true, "File too large"});
+    cases.push_back({"--csv", out.file("old.csv"), true, "File too large"});
+  }
+  if (auto full = reports_test::fullDevice()) {
+    cases.push_back({"--pdf", *full, false, "No space left on device"});
+    cases.push_back({"--csv", *full, false, "No space left on device"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target + " " + c.as);
     int code = -1;
@@ -428,9 +444,29 @@ TEST_F(RegisterReportCommand, AFailedWriteSaysWhyAndKeepsTheOldFile) {
       if (!c.diskFills || full->active()) code = period(c.as, c.target);
     }
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(err_.str(), "register-report: cannot write " + c.target + ": " + c.reason + "\n");
+    const std::string says = "register-report: cannot write " + c.target + ": ";
+    if (c.reason) {
+      EXPECT_EQ(err_.str(), says + *c.reason + "\n");
+    } else {
+      const std::string err = err_.str();
+      EXPECT_TRUE(err.starts_with(says) && err.size() > says.size() + 1) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+    }
     EXPECT_EQ(changedFiles(before, out.path), std::vector<std::string>{});
   }
+}
+
+// The command itself reads the schools of drive C: the registry there names school 1.
+TEST_F(RegisterReportCommand, FindsTheSchoolsOnDriveC) {
+  if (!reports_test::pointDriveCAt(utf8FromPath(drive_->path)))
+    GTEST_SKIP() << "drive C is the machine's own here: no test puts a school there";
+  TempDir out;
+  EXPECT_EQ(
+      register_report::run(
+          {"day", "--school", "1", "--date", "1448/6/9", "--kind", "lateness", "--csv", out.file("d.csv")}, out_, err_),
+      0)
+      << err_.str();
+  EXPECT_NE(readFile(out.file("d.csv")).find("تأخر في بداية الدوام"), std::string::npos);
 }
 
 }  // namespace

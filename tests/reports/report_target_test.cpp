@@ -3,12 +3,14 @@
 // database under a report's name, lock and journal files, links, and ordinary report files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "../data/temporary_folder.h"
+#include "mdb/file_system.h"
+#include "report_files.h"
 #include "reports/report_target.h"
 
 namespace reports {
@@ -18,14 +20,10 @@ namespace fs = std::filesystem;
 
 // A ziro95 folder of its own in a temporary folder.
 struct SchoolFolder {
-  fs::path path;
-  SchoolFolder() {
-    char pattern[] = "/tmp/report-target-XXXXXX";
-    path = fs::path(mkdtemp(pattern)) / "ziro95";
-    fs::create_directory(path);
-  }
-  ~SchoolFolder() { fs::remove_all(path.parent_path()); }
-  std::string file(const std::string& name) const { return (path / name).string(); }
+  register_test::TemporaryFolder temporary{"report-target"};
+  fs::path path = temporary.path() / "ziro95";
+  SchoolFolder() { fs::create_directory(path); }
+  std::string file(const std::string& name) const { return mdb::utf8FromPath(path / mdb::pathFromUtf8(name)); }
   void write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path / name, std::ios::binary) << bytes;
   }
@@ -52,9 +50,6 @@ TEST(ReportTarget, RefusesTheSchoolsFilesByAnyNameAndAllowsReports) {
   // host program could open either as the school's file.
   folder.write("SCHOOL.dat", "a stray copy");
   fs::create_directory(folder.path / "x");
-  fs::create_symlink(folder.path / "school.dat", folder.path / "link.pdf");
-  fs::create_symlink("link.pdf", folder.path / "link-to-link.csv");
-  fs::create_symlink("not-yet.mdb", folder.path / "dangling.pdf");
   fs::create_hard_link(folder.path / "school.dat", folder.path / "hard.pdf");
   const std::string school = folder.file("school.dat");
 
@@ -66,15 +61,13 @@ TEST(ReportTarget, RefusesTheSchoolsFilesByAnyNameAndAllowsReports) {
   const std::string isRegistry = "it is the registry of schools (REP3.mdb)";
   const std::string isDatabase = "it holds an Access database";
   const std::string isNamed = "its name is that of a database, of its lock file or of its journal";
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {school, isSchool},
       {folder.file("x/../school.dat"), isSchool},
       {folder.file("./SCHOOL.DAT"), isSchool},
       {folder.file("School.Dat"), isSchool},
       {folder.file("SCHOOL.dat"), isSchool},
-      {(folder.path.parent_path() / "ZIRO95" / "school.dat").string(), isSchool},
-      {folder.file("link.pdf"), isSchool},
-      {folder.file("link-to-link.csv"), isSchool},
+      {mdb::utf8FromPath(folder.path.parent_path() / "ZIRO95" / "school.dat"), isSchool},
       {folder.file("hard.pdf"), isSchool},
       {folder.file("REP3.mdb"), isRegistry},
       {folder.file("REP3.MDB"), isRegistry},
@@ -87,7 +80,6 @@ TEST(ReportTarget, RefusesTheSchoolsFilesByAnyNameAndAllowsReports) {
       {folder.file("new.MDB"), isNamed},
       {folder.file("new.accdb"), isNamed},
       {folder.file("new.laccdb"), isNamed},
-      {folder.file("dangling.pdf"), isNamed},
       {folder.file("report.pdf"), std::nullopt},
       {folder.file("x/report.csv"), std::nullopt},
       {folder.file("old.pdf"), std::nullopt},
@@ -96,6 +88,14 @@ TEST(ReportTarget, RefusesTheSchoolsFilesByAnyNameAndAllowsReports) {
       {folder.file("mdb.pdf"), std::nullopt},
       {folder.file("school.dat.pdf"), std::nullopt},
   };
+  if (reports_test::symbolicLinks()) {
+    fs::create_symlink(folder.path / "school.dat", folder.path / "link.pdf");
+    fs::create_symlink("link.pdf", folder.path / "link-to-link.csv");
+    fs::create_symlink("not-yet.mdb", folder.path / "dangling.pdf");
+    cases.push_back({folder.file("link.pdf"), isSchool});
+    cases.push_back({folder.file("link-to-link.csv"), isSchool});
+    cases.push_back({folder.file("dangling.pdf"), isNamed});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     EXPECT_EQ(databaseTargetReason(c.target, school), c.reason);

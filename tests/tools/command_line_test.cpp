@@ -130,6 +130,8 @@ TEST(CommandLine, CheckExitsZeroOnEveryAccessMadeFileAndOneOnDamage) {
   const std::string copy =
       (std::filesystem::temp_directory_path() / ("check-damaged-" + std::to_string(::getpid()) + ".mdb")).string();
   std::filesystem::copy_file(fixture("V1997/testV1997.mdb"), copy, std::filesystem::copy_options::overwrite_existing);
+  // The samples are read-only, and so is a copy: Windows would then refuse to change or remove it.
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
   uint32_t tdef = 0;
   {
     auto db = mdb::Database::open(copy);

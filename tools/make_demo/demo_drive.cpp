@@ -9,6 +9,7 @@
 #include "demo_content.h"
 #include "mdb/database_creator.h"
 #include "mdb/database_writer.h"
+#include "mdb/file_system.h"
 #include "mdb/table_creator.h"
 
 namespace demo {
@@ -106,10 +107,10 @@ mdb::Status writeDemoDrive(const std::string& folder, int gregorianYear, int gre
   namespace fs = std::filesystem;
   data::SchoolFiles files(folder);
   std::error_code error;
-  if (fs::exists(files.registryPath(), error))
+  if (fs::exists(mdb::pathFromUtf8(files.registryPath()), error))
     return mdb::Status::error(mdb::ErrorCode::Refused,
                               files.registryPath() + " exists already; the demo never overwrites school files");
-  fs::create_directories(folder, error);
+  fs::create_directories(mdb::pathFromUtf8(folder), error);
   if (error) return mdb::Status::error(mdb::ErrorCode::Io, folder + ": " + error.message());
 
   const auto schools = demoSchools();

@@ -2,11 +2,12 @@
 #include <exception>
 #include <iostream>
 
+#include "command_arguments.h"
 #include "commands.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = tools::commandArguments(argc, argv);
   // Every command reports its own problems; this is the last guard, so that nothing a user can
   // type ends in an abort. A transaction not committed lands nothing.
   try {

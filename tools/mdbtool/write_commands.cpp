@@ -15,6 +15,7 @@
 
 #include "mdb/database_creator.h"
 #include "mdb/database_writer.h"
+#include "mdb/file_system.h"
 #include "mdb/table_creator.h"
 
 namespace mdbtool {
@@ -306,7 +307,7 @@ mdb::Result<ColumnType> typeNamed(const std::string& n) {
 
 int createTable(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
   if (a.size() != 3) return usage(err, "create-table takes a file and a schema file");
-  std::ifstream in(a[2]);
+  std::ifstream in(mdb::pathFromUtf8(a[2]));
   if (!in) return problem(err, a[2] + ": cannot read the schema");
   std::stringstream ss;
   ss << in.rdbuf();

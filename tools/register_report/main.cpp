@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "command_arguments.h"
 #include "report_command.h"
 
 namespace {
@@ -25,6 +26,5 @@ int main(int argc, char** argv) {
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication application(argc, argv);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return register_report::run(args, std::cout, std::cerr);
+  return register_report::run(tools::commandArguments(argc, argv), std::cout, std::cerr);
 }

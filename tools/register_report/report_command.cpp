@@ -12,6 +12,7 @@
 #include "data/school_files.h"
 #include "data/school_tables.h"
 #include "data/text_rules.h"
+#include "mdb/file_system.h"
 #include "reports/day_list.h"
 #include "reports/employee_history.h"
 #include "reports/hijri_days.h"
@@ -101,7 +102,7 @@ data::RegisterKind kind(const std::string& text) {
 // not a missing file, and saying so would send the user looking in the wrong place.
 std::string missingOrWhat(const std::string& path) {
   std::error_code error;
-  return std::filesystem::exists(path, error) ? "is not a regular file" : "does not exist";
+  return std::filesystem::exists(mdb::pathFromUtf8(path), error) ? "is not a regular file" : "does not exist";
 }
 
 std::string schoolPath(const Options& o, data::StoreOpener& stores, const data::SchoolFiles& files) {
@@ -147,9 +148,8 @@ void writePdf(const std::string& path, const reports::PrintedReport& doc, const 
   save(path, bytes, schoolPath);
 }
 
-int report(const Options& o, std::ostream& out) {
+int report(const Options& o, std::ostream& out, const data::SchoolFiles& files) {
   data::MdbStoreOpener stores;
-  const data::SchoolFiles files = data::SchoolFiles::standard();
   const std::string path = schoolPath(o, stores, files);
   const auto pdf = o.get("pdf");
   const std::string outPath = pdf ? *pdf : *o.get("csv");
@@ -210,12 +210,16 @@ int report(const Options& o, std::ostream& out) {
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return run(args, out, err, data::SchoolFiles::standard());
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const data::SchoolFiles& files) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
     out << kUsageText;
     return kOk;
   }
   try {
-    return report(parse(args), out);
+    return report(parse(args), out, files);
   } catch (const UsageError& e) {
     err << "register-report: " << e.why << "\n" << kUsageText;
     return kUsage;

@@ -17,8 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "data/school_files.h"
+
 namespace register_report {
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The same with the school files of another folder than drive C's ziro95 (tests use a folder of
+// their own: on Windows drive C is the machine's, where no test writes).
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const data::SchoolFiles& files);
 
 }  // namespace register_report
