@@ -17,6 +17,7 @@ add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
 # emulator), with the DLLs of ICU, Qt and the compiler's runtime found where they were built, in a
 # Wine prefix of this build folder's own.
 find_program(REGISTER_WINE wine REQUIRED)
+find_program(REGISTER_WINESERVER wineserver REQUIRED)
 set(REGISTER_WINE_DLL_PATH
   "${REGISTER_WINDOWS_DEPS}/icu/bin;${REGISTER_WINDOWS_DEPS}/qt/bin;/usr/lib/gcc/x86_64-w64-mingw32/12-posix;/usr/x86_64-w64-mingw32/lib")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh.in ${CMAKE_BINARY_DIR}/run-under-wine.sh @ONLY
