@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, only those missing.
+#   scripts/ensure-packages.sh           everything ./test needs
+#   scripts/ensure-packages.sh program   only what building and starting the program needs (./run)
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ ccache pkg-config lld
+  cmake ninja-build g++ ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  libicu-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
+  libicu-dev nlohmann-json3-dev
   fonts-noto-ui-core fonts-noto-core
-  xvfb xauth poppler-utils
-  mdbtools time libsqlite3-dev
-  clang libclang-rt-14-dev
+  xvfb xauth
 )
+if [ "${1:-}" != program ]; then
+  packages+=(
+    pkg-config lld libgtest-dev libbenchmark-dev
+    poppler-utils mdbtools time libsqlite3-dev
+    clang libclang-rt-14-dev
+  )
+fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

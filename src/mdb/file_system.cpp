@@ -1,18 +1,10 @@
 #include "mdb/file_system.h"
+#include "mdb/names.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace mdb {
-
-namespace {
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-}  // namespace
 
 std::string foundAsWindowsFinds(const std::string& path) {
   namespace fs = std::filesystem;
@@ -33,7 +25,7 @@ std::string foundAsWindowsFinds(const std::string& path) {
     const fs::path folder = found.empty() ? fs::path(".") : found;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
       const std::string entry = utf8FromPath(it->path().filename());
-      if (sameIgnoringCase(entry, name)) matches.push_back(entry);
+      if (sameName(entry, name)) matches.push_back(entry);
     }
     if (matches.empty()) return path;
     found /= pathFromUtf8(*std::min_element(matches.begin(), matches.end()));

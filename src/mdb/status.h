@@ -2,6 +2,7 @@
 // A failure carries one clear line that names the file, the table and the page where known.
 #pragma once
 
+#include <cassert>
 #include <optional>
 #include <string>
 #include <utility>
@@ -103,15 +104,26 @@ class [[nodiscard]] Result {
   explicit operator bool() const { return isOk(); }
   const Status& status() const { return error_; }
 
-  T& value() & { return *value_; }
-  const T& value() const& { return *value_; }
-  T&& value() && { return std::move(*value_); }
-  T* operator->() { return &*value_; }
-  const T* operator->() const { return &*value_; }
-  T& operator*() & { return *value_; }
-  const T& operator*() const& { return *value_; }
+  // Asking a failed result for its value is a fault of the caller, never a state of a file:
+  // asserted here, and caught by the library's own checks in the sanitizer build
+  // (_GLIBCXX_ASSERTIONS) where assertions are otherwise compiled out.
+  T& value() & { return checked(); }
+  const T& value() const& { return checked(); }
+  T&& value() && { return std::move(checked()); }
+  T* operator->() { return &checked(); }
+  const T* operator->() const { return &checked(); }
+  T& operator*() & { return checked(); }
+  const T& operator*() const& { return checked(); }
 
  private:
+  T& checked() {
+    assert(value_.has_value() && "Result::value() on a failed result");
+    return *value_;
+  }
+  const T& checked() const {
+    assert(value_.has_value() && "Result::value() on a failed result");
+    return *value_;
+  }
   std::optional<T> value_;
   Status error_;
 };

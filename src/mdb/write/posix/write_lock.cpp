@@ -1,6 +1,7 @@
 // WriteLock and ReadLock on POSIX systems: fcntl locks of the open-file-description kind, with
 // flock() locks looked for.
 #include "mdb/write/write_lock.h"
+#include "mdb/names.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,17 +20,6 @@ Status refused(ErrorKind kind, const std::string& path, const std::string& why) 
   return Status::error(ErrorCode::Refused, kind, path + ": " + why);
 }
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Every entry beside the database whose name is its lock file's name in some letter case. The
 // exact spelling comes first; a folder that cannot be listed still has that one looked at.
 std::vector<std::string> lockFilesBeside(const std::string& mdbPath) {
@@ -42,7 +32,7 @@ std::vector<std::string> lockFilesBeside(const std::string& mdbPath) {
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::string entry = it->path().filename().string();
-    if (entry != name && sameIgnoringCase(entry, name)) found.push_back((asPath.parent_path() / entry).string());
+    if (entry != name && sameName(entry, name)) found.push_back((asPath.parent_path() / entry).string());
   }
   return found;
 }
