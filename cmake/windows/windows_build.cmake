@@ -23,3 +23,13 @@ set(REGISTER_WINE_DLL_PATH
 configure_file(${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh.in ${CMAKE_BINARY_DIR}/run-under-wine.sh @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/run-under-wine.sh)
+
+# The prefix is made now, whole (wineboot, then its server's end awaited), so that the test
+# programs' first runs during the build, two at a time, never meet a prefix half made.
+if(NOT EXISTS "${CMAKE_BINARY_DIR}/wine-prefix/system.reg")
+  message(STATUS "Making the Wine prefix for the tests")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all
+                          ${REGISTER_WINE} wineboot -i OUTPUT_QUIET ERROR_QUIET)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix
+                          ${REGISTER_WINESERVER} -w OUTPUT_QUIET ERROR_QUIET)
+endif()
