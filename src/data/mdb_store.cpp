@@ -118,6 +118,13 @@ Result<RowSet> MdbStore::select(const Query& query) {
   return result;
 }
 
+Result<std::optional<char32_t>> MdbStore::unstorableCharacter(const std::string& text) {
+  std::unique_ptr<mdb::ReadGuard> guard;
+  auto db = reader(guard);
+  if (!db) return db.status();
+  return (*db)->firstUnstorableCharacter(text);
+}
+
 Result<mdb::ColumnType> MdbStore::fieldType(const std::string& tableName, const std::string& field) {
   std::unique_ptr<mdb::ReadGuard> guard;
   auto db = reader(guard);

@@ -148,6 +148,11 @@ Result<mdb::ColumnType> MemoryStore::fieldType(const std::string& tableName, con
   return notFound(path_, mdb::ErrorKind::FieldMissing, "column " + tableName + "." + field);
 }
 
+// Memory holds any text, as a Jet 4 file does.
+Result<std::optional<char32_t>> MemoryStore::unstorableCharacter(const std::string&) {
+  return std::optional<char32_t>();
+}
+
 Result<RowId> MemoryStore::append(const std::string& tableName, const std::vector<Field>& fields) {
   auto t = table(tableName);
   if (!t) return t.status();

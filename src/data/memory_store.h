@@ -51,6 +51,7 @@ class MemoryStore : public Store {
   const std::string& path() const override { return path_; }
   Result<RowSet> select(const Query& query) override;
   Result<mdb::ColumnType> fieldType(const std::string& table, const std::string& field) override;
+  Result<std::optional<char32_t>> unstorableCharacter(const std::string& text) override;
   Result<RowId> append(const std::string& table, const std::vector<Field>& fields) override;
   Status update(const std::string& table, RowId row, const std::vector<Field>& fields) override;
   Status remove(const std::string& table, RowId row) override;

@@ -19,6 +19,7 @@ struct RegisterTraits {
   const char* yearField;
   const char* choiceField;           // alnow (kind of lateness) or othr (absence with excuse)
   const char* textField;             // alsabab (reason) or remark (remarks)
+  const char* textLabel;             // the label beside the text box: "السبب" or "ملاحظات"
   const char* addCaption;            // Command1
   const char* recordedCaption;       // Label1(9), header of the recorded list
   std::vector<const char*> choices;  // Combo2 entries, in order
@@ -33,11 +34,12 @@ inline const RegisterTraits& traitsOf(RegisterKind kind) {
                                        "date1_y",
                                        "alnow",
                                        "alsabab",
+                                       "السبب",
                                        "إضافة المحدد إلى المتأخرين",
                                        "المتأخرون",
                                        {"تأخر في بداية الدوام", "تأخر عن الحصة"}};
   static const RegisterTraits absence{
-      "Form5",  "الغياب",     "em_gheyab", "date_d", "date_m", "date_y", "othr", "remark", "إضافة المحدد إلى الغياب",
+      "Form5",  "الغياب",     "em_gheyab", "date_d", "date_m", "date_y", "othr", "remark", "ملاحظات", "إضافة المحدد إلى الغياب",
       "الغياب", {"نعم", "لا"}};
   return kind == RegisterKind::Lateness ? lateness : absence;
 }

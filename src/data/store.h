@@ -7,6 +7,7 @@
 #include <compare>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,11 @@ class Store {
 
   // The declared type of a field, for writers that must choose a form by type.
   virtual Result<mdb::ColumnType> fieldType(const std::string& table, const std::string& field) = 0;
+
+  // The first character of a text that the store's text fields cannot hold (an old file keeps
+  // text in one code page); none when the text can be stored. Lets a caller refuse in words that
+  // name the box before anything is written.
+  virtual Result<std::optional<char32_t>> unstorableCharacter(const std::string& text) = 0;
 
   // Appends a row; fields not given keep the table's defaults.
   virtual Result<RowId> append(const std::string& table, const std::vector<Field>& fields) = 0;

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <unicode/utf.h>
+#include <unicode/utf8.h>
+
 namespace data {
 namespace {
 
@@ -139,6 +142,14 @@ mdb::Result<int16_t> boxInteger(std::string_view text) {
   }
   return mdb::Status::error(mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained,
                             "النص \"" + std::string(text) + "\" ليس عددًا صحيحًا مقبولًا.");
+}
+
+std::string utf8Of(char32_t cp) {
+  if (U_IS_SURROGATE(cp) || cp > 0x10FFFF) cp = 0xFFFD;
+  char bytes[U8_MAX_LENGTH];
+  int32_t length = 0;
+  U8_APPEND_UNSAFE(bytes, length, cp);
+  return std::string(bytes, static_cast<size_t>(length));
 }
 
 }  // namespace data

@@ -53,4 +53,7 @@ std::string fullName(const mdb::Value& name1, const mdb::Value& name2, const mdb
 // An empty or non-numeric text, or one out of range, is an InvalidArgument error.
 mdb::Result<int16_t> boxInteger(std::string_view text);
 
+// The UTF-8 of one code point (U+FFFD for a surrogate or a value past U+10FFFF).
+std::string utf8Of(char32_t codePoint);
+
 }  // namespace data

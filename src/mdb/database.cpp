@@ -66,6 +66,14 @@ const std::string& Database::fileName() const { return state_->channel->fileName
 JetVersion Database::version() const { return state_->format().version; }
 bool Database::isJet4() const { return state_->format().isJet4(); }
 uint16_t Database::codePage() const { return state_->header.codePage; }
+std::optional<char32_t> Database::firstUnstorableCharacter(std::string_view utf8) const {
+  if (state_->format().isJet4()) {
+    bool valid = true;
+    utf8ToUtf16(utf8, &valid);
+    return valid ? std::nullopt : std::optional<char32_t>(U'\uFFFD');
+  }
+  return state_->jet3Text->firstUnstorable(utf8);
+}
 uint16_t Database::sortOrder() const { return state_->header.sortOrder; }
 uint8_t Database::sortVersion() const { return state_->header.sortVersion; }
 uint32_t Database::pageSize() const { return state_->channel->pageSize(); }

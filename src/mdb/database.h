@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,11 @@ class Database {
   uint8_t sortVersion() const;
   uint32_t pageSize() const;
   uint32_t pageCount() const;
+  // The first character of a text that a text field of this file cannot hold, so a caller can
+  // refuse it in its own words before writing; none when it can be stored. Jet 4 holds any text;
+  // a Jet 3 file holds its code page's characters and those Windows stores by best fit ("٣" as
+  // '3' in code page 1256). U+FFFD stands for a text that is not UTF-8.
+  std::optional<char32_t> firstUnstorableCharacter(std::string_view utf8) const;
 
   // The catalog's tables, user and system, in catalog order.
   const std::vector<TableEntry>& tableEntries() const;

@@ -54,6 +54,8 @@ mdb::Result<int> AbsenceEntries::addEmployees(data::Store& school, const Roster&
     if (!positions.empty()) numbers.push_back(roster.numbers[positions.front()]);
   // Nothing to record: nothing is read or locked.
   if (numbers.empty()) return 0;
+  if (mdb::Status held = checkStorableText(school, traits(), input.text); !held)
+    return held.kind() == mdb::ErrorKind::Explained ? held : ClickTransaction::named(school, held);
   TickedEmployeeRows ticks(numbers);
 
   int written = 0;

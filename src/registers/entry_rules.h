@@ -28,4 +28,9 @@ inline constexpr int kHighestSerial = 32767;
 // The refusal for a serial past kHighestSerial.
 mdb::Status serialRefused(const std::string& number);
 
+// Refuses, before anything is written, a reason or remark with a character the school's file
+// cannot hold (an old file keeps text in one Windows code page), naming the box and the
+// character and saying what to type instead.
+mdb::Status checkStorableText(data::Store& school, const data::RegisterTraits& traits, const std::string& text);
+
 }  // namespace registers

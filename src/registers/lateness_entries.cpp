@@ -72,6 +72,8 @@ mdb::Result<LatenessAdded> LatenessEntries::addEmployees(data::Store& school, co
   if (!durationType) return ClickTransaction::named(school, durationType.status());
   auto duration = data::encodeDuration(*total, *durationType);
   if (!duration) return ClickTransaction::named(school, duration.status());
+  if (mdb::Status held = checkStorableText(school, traits(), input.text); !held)
+    return held.kind() == mdb::ErrorKind::Explained ? held : ClickTransaction::named(school, held);
 
   std::vector<std::string> numbers;
   for (size_t position : employees) numbers.push_back(roster.numbers[position]);

@@ -47,10 +47,37 @@ int monthLength(int year, int month) {
   return 0;
 }
 
-mdb::Result<data::HijriDate> parseHijri(std::string_view text) {
+namespace {
+
+// The text with Arabic-Indic digits (U+0660-U+0669) and their Persian forms (U+06F0-U+06F9) as
+// ASCII digits: an Arabic keyboard types them, and they mean the same date.
+std::string withAsciiDigits(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (i + 1 < text.size() && (lead == 0xD9 || lead == 0xDB)) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      // U+0660-U+0669 are D9 A0-A9, U+06F0-U+06F9 are DB B0-B9.
+      const unsigned char first = lead == 0xD9 ? 0xA0 : 0xB0;
+      if (next >= first && next <= first + 9) {
+        out.push_back(static_cast<char>('0' + (next - first)));
+        ++i;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+mdb::Result<data::HijriDate> parseHijri(std::string_view typed) {
+  const std::string ascii = withAsciiDigits(typed);
+  const std::string_view text = ascii;
   auto refuse = [&] {
     return mdb::Status::error(mdb::ErrorCode::InvalidArgument,
-                              "تاريخ هجري غير صحيح: \"" + std::string(text) + "\" (المطلوب سنة/شهر/يوم)");
+                              "تاريخ هجري غير صحيح: \"" + std::string(typed) + "\" (المطلوب سنة/شهر/يوم)");
   };
   int parts[3] = {0, 0, 0};
   const char* p = text.data();

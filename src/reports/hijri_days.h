@@ -22,7 +22,7 @@ int compareHijri(const data::HijriDate& a, const data::HijriDate& b);
 // "1448/6/1": year, month and day as the history window shows a date.
 std::string hijriText(const data::HijriDate& date);
 
-// Reads "year/month/day" (ASCII digits, "/" or "-" between them). Anything else, or a day that is
+// Reads "year/month/day" (ASCII or Arabic-Indic digits, "/" or "-" between them). Anything else, or a day that is
 // not a real day of the official calendar, is an InvalidArgument error with an Arabic message
 // naming the text.
 mdb::Result<data::HijriDate> parseHijri(std::string_view text);

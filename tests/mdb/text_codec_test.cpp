@@ -1,6 +1,9 @@
 // Text as Jet stores it: Jet 3 bytes in the file's code page, Jet 4 UCS-2 plain or compressed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
+
 #include "mdb/internal/text_codec.h"
 
 namespace {
@@ -62,6 +65,56 @@ TEST(Jet3Text, EncodesBackAndRefusesWhatTheCodePageCannotHold) {
   auto refused = (*western)->encode("أحمد");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.status().code(), mdb::ErrorCode::InvalidArgument);
+}
+
+// A stored value takes Windows' best fit for a character its code page lacks, as Access writes
+// it; names and probes keep refusing; a character without a best fit is refused and named.
+TEST(Jet3Text, StoredValuesTakeWindowsBestFit) {
+  struct Case {
+    const char* what;
+    uint16_t codePage;
+    std::string utf8;
+    std::optional<std::string> bytes;  // unset: refused
+    const char* named = "";            // the character the refusal names
+  };
+  const std::vector<Case> cases = {
+      {"Arabic-Indic digits", 1256, "تجربة ٣", "\xCA\xCC\xD1\xC8\xC9 3"},
+      {"all ten", 1256, "٠١٢٣٤٥٦٧٨٩", "0123456789"},
+      {"Persian yeh as Arabic yeh", 1256, "\u06CC", "\xED"},
+      {"a Latin capital the page lacks", 1256, "\u00C0", "A"},
+      {"Persian digits have no best fit", 1256, "\u06F3", std::nullopt, "U+06F3"},
+      {"an emoji is refused whole, not as two halves", 1256, "ok \U0001F600", std::nullopt, "U+1F600"},
+      {"Western page: Arabic has no fit", 1252, "أ", std::nullopt, "U+0623"},
+      // ICU's converter drops an invisible character it has no byte for without a word.
+      {"a zero-width space is refused, not dropped", 1256, "a\u200Bb", std::nullopt, "U+200B"},
+      {"a bidi isolate is refused, not dropped", 1256, "\u2067x\u2069", std::nullopt, "U+2067"},
+      {"the zero-width non-joiner has its byte", 1256, "\u0645\u200C\u0627", "\xE3\x9D\xC7"},
+      {"Western page: A with macron", 1252, "\u0100", "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto page = CodePageText::forCodePage(c.codePage);
+    ASSERT_TRUE(page);
+    auto stored = (*page)->encode(c.utf8, mdb::internal::Unheld::BestFit);
+    ASSERT_EQ(stored.isOk(), c.bytes.has_value()) << (stored ? "" : stored.status().message());
+    if (c.bytes) {
+      EXPECT_EQ(std::string(stored->begin(), stored->end()), *c.bytes);
+      EXPECT_EQ((*page)->firstUnstorable(c.utf8), std::nullopt);
+      // A name must round-trip: no best fit there.
+      std::string readBack;
+      (*page)->decode(*stored, readBack);
+      if (readBack != c.utf8) {
+        EXPECT_FALSE((*page)->encode(c.utf8)) << "names refuse what they cannot hold";
+      }
+    } else {
+      EXPECT_NE(stored.status().message().find(c.named), std::string::npos) << stored.status().message();
+      auto first = (*page)->firstUnstorable(c.utf8);
+      ASSERT_TRUE(first.has_value());
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*first));
+      EXPECT_STREQ(code, c.named);
+    }
+  }
 }
 
 TEST(Jet3Text, UnknownCodePageIsRefused) {

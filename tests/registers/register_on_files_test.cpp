@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "data/duration.h"
+#include "data/error_text.h"
 #include "data/hijri_date.h"
 #include "data/mdb_store.h"
 #include "data/school_tables.h"
@@ -223,6 +224,37 @@ TEST_P(RegisterOnFiles, ARefusedClickLeavesTheFileByteForByte) {
   ASSERT_FALSE(added.isOk());
   EXPECT_NE(added.status().message().find("32767"), std::string::npos) << added.status().message();
   EXPECT_EQ(readFile(path), before) << "the first employee's row of the same click must not land";
+  expectSound(path);
+}
+
+// A remark with Arabic-Indic digits lands in both kinds of file (a code-page-1256 file keeps the
+// digits Windows stores for them); a character with no place in the old file is refused before
+// anything is written, in a sentence that names the box and the character.
+TEST_P(RegisterOnFiles, RemarksKeepWhatTheFileCanHoldAndRefuseTheRestByName) {
+  auto s = open(RegisterKind::Absence, kEmptyDay);
+  const std::string path = s->schoolPath();
+  const bool oldFile = !mdb::Database::open(path).value()->isJet4();
+  const std::string name = s->view().present[0];
+  auto added = s->add({name}, kEmptyDay, EntryInput{0, "تجربة ٣", "", ""});
+  ASSERT_TRUE(added.isOk()) << added.status().message();
+  data::RowSet rows = rowsOf(path, t::kAbsence, numberOf(*s, name));
+  ASSERT_FALSE(rows.rows.empty());
+  EXPECT_EQ(rows.at(rows.rows.size() - 1, "remark"), mdb::Value{std::string(oldFile ? "تجربة 3" : "تجربة ٣")});
+  EXPECT_EQ(s->details(name, kEmptyDay).text, oldFile ? "تجربة 3" : "تجربة ٣");
+
+  auto late = open(RegisterKind::Lateness, kEmptyDay);
+  const std::string before = readFile(path);
+  auto refused = late->add({late->view().present[1]}, kEmptyDay, EntryInput{0, "سبب ۳", "0", "5"});
+  if (!oldFile) {
+    EXPECT_TRUE(refused.isOk()) << refused.status().message();
+    return;
+  }
+  ASSERT_FALSE(refused.isOk());
+  const std::string sentence = data::errorSentence(refused.status(), path);
+  EXPECT_NE(sentence.find("\"السبب\""), std::string::npos) << sentence;
+  EXPECT_NE(sentence.find("۳"), std::string::npos) << sentence;
+  EXPECT_NE(sentence.find("U+06F3"), std::string::npos) << sentence;
+  EXPECT_EQ(readFile(path), before);
   expectSound(path);
 }
 

@@ -277,6 +277,12 @@ TEST(HijriDays, ParsesRealDatesOnly) {
       {"1448/6/1", data::HijriDate{1, 6, 1448}},
       {"1448-07-08", data::HijriDate{8, 7, 1448}},
       {"1445/9/1", data::HijriDate{1, 9, 1445}},
+      {"١٤٤٨/٦/٢٩", data::HijriDate{29, 6, 1448}},    // an Arabic keyboard's digits
+      {"۱۴۴۸-۷-۸", data::HijriDate{8, 7, 1448}},      // their Persian forms
+      {"1٤48/6/1", data::HijriDate{1, 6, 1448}},      // mixed
+      {"١٤٤٨/١٣/١", std::nullopt},
+      {"١٤٤٨/٦/١٠١", std::nullopt},
+      {"1448/6/\u0661\u066A", std::nullopt},        // U+066A, just past the digits, is no digit
       {pastEnd.c_str(), std::nullopt},
       {"1448/13/1", std::nullopt},
       {"1448/6", std::nullopt},

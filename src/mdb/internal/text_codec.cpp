@@ -1,9 +1,12 @@
 #include "mdb/internal/text_codec.h"
 
+#include "mdb/internal/best_fit.h"
+
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
@@ -239,7 +242,48 @@ void CodePageText::decode(std::span<const uint8_t> bytes, std::string& out) cons
   appendUtf16AsUtf8(std::span<const char16_t>(reinterpret_cast<const char16_t*>(units.data()), size_t(n)), out);
 }
 
-Result<std::vector<uint8_t>> CodePageText::encode(std::string_view utf8) const {
+namespace {
+
+// Whether the text holds a character ICU may silently drop when converting (see encodeEach).
+bool hasDefaultIgnorable(std::u16string_view units) {
+  for (size_t i = 0; i < units.size();) {
+    UChar32 cp;
+    U16_NEXT(units.data(), i, units.size(), cp);
+    if (u_hasBinaryProperty(cp, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return true;
+  }
+  return false;
+}
+
+// Encodes units character by character (a surrogate pair stays whole), taking Windows' best fit
+// for a character the page does not hold when allowed. Returns the first character it could not
+// store (out then holds the bytes before it), or none.
+std::optional<char32_t> encodeEach(UConverter* conv, uint16_t codePage, std::u16string_view units, Unheld unheld,
+                                   std::vector<uint8_t>& out) {
+  for (size_t i = 0; i < units.size();) {
+    size_t length = U16_IS_LEAD(units[i]) && i + 1 < units.size() && U16_IS_TRAIL(units[i + 1]) ? 2 : 1;
+    char bytes[16];
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_reset(conv);
+    int32_t n = ucnv_fromUChars(conv, bytes, sizeof bytes, reinterpret_cast<const UChar*>(units.data() + i),
+                                static_cast<int32_t>(length), &err);
+    // ICU drops a default-ignorable character it has no byte for (a zero-width space, a bidi
+    // isolate) without an error: that is a character lost, so it counts as not held.
+    if (U_SUCCESS(err) && n > 0) {
+      out.insert(out.end(), bytes, bytes + n);
+    } else {
+      std::optional<uint8_t> fit;
+      if (unheld == Unheld::BestFit && length == 1) fit = bestFitByte(codePage, units[i]);
+      if (!fit) return length == 2 ? U16_GET_SUPPLEMENTARY(units[i], units[i + 1]) : char32_t(units[i]);
+      out.push_back(*fit);
+    }
+    i += length;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> CodePageText::encode(std::string_view utf8, Unheld unheld) const {
   IcuConverter conv;
   if (!openConverter(icuName_, conv))
     return Status::error(ErrorCode::Unsupported, "code page " + std::to_string(codePage_) + " is not known to ICU");
@@ -252,25 +296,30 @@ Result<std::vector<uint8_t>> CodePageText::encode(std::string_view utf8) const {
   err = U_ZERO_ERROR;
   int32_t n = ucnv_fromUChars(conv.conv, reinterpret_cast<char*>(out.data()), static_cast<int32_t>(out.size()),
                               reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), &err);
-  if (U_FAILURE(err)) {
-    // Find the first character the page cannot hold, to name it in the message.
-    for (size_t i = 0; i < units.size(); ++i) {
-      char tmp[8];
-      UErrorCode e2 = U_ZERO_ERROR;
-      ucnv_reset(conv.conv);
-      ucnv_fromUChars(conv.conv, tmp, sizeof tmp, reinterpret_cast<const UChar*>(&units[i]), 1, &e2);
-      if (U_FAILURE(e2)) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(units[i]));
-        return Status::error(
-            ErrorCode::InvalidArgument,
-            std::string("the character ") + hex + " cannot be stored in code page " + std::to_string(codePage_));
-      }
-    }
-    return Status::error(ErrorCode::InvalidArgument, "text cannot be stored in code page " + std::to_string(codePage_));
+  if (U_SUCCESS(err) && !hasDefaultIgnorable(units)) {
+    out.resize(static_cast<size_t>(n));
+    return out;
   }
-  out.resize(static_cast<size_t>(n));
+  // Some character is not held: the slow way, a character at a time.
+  out.clear();
+  if (auto refused = encodeEach(conv.conv, codePage_, units, unheld, out)) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(*refused));
+    return Status::error(ErrorCode::InvalidArgument,
+                         std::string("the character ") + hex + " cannot be stored in code page " + std::to_string(codePage_));
+  }
   return out;
+}
+
+std::optional<char32_t> CodePageText::firstUnstorable(std::string_view utf8) const {
+  bool valid = true;
+  std::u16string units = utf8ToUtf16(utf8, &valid);
+  IcuConverter conv;
+  if (!valid || !openConverter(icuName_, conv)) return U'\uFFFD';
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_setFromUCallBack(conv.conv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  std::vector<uint8_t> scratch;
+  return encodeEach(conv.conv, codePage_, units, Unheld::BestFit, scratch);
 }
 
 Result<std::vector<uint8_t>> encodeCodePage(std::string_view utf8, uint16_t codePage) {

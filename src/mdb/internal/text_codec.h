@@ -1,6 +1,8 @@
 // Text as Jet stores it, to and from UTF-8; the one codec the reader and the writer share.
-//   Jet 3: bytes in the database's code page (1252 Western, 1256 Arabic, any ICU knows). Text
-//          the code page cannot hold is refused, never turned into question marks.
+//   Jet 3: bytes in the database's code page (1252 Western, 1256 Arabic, any ICU knows). A value
+//          with a character the page cannot hold is stored as Windows stores it where Windows has
+//          a best fit for it (see best_fit.h), and refused otherwise, never turned into question
+//          marks.
 //   Jet 4: UCS-2 little-endian, or "compressed": FF FE, then one byte per character, with each
 //          0x00 byte switching between one-byte and two-byte characters.
 #pragma once
@@ -8,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +19,12 @@
 #include "mdb/status.h"
 
 namespace mdb::internal {
+
+// What encoding does with a character the code page does not hold.
+enum class Unheld {
+  Refuse,   // names and probes: the text must round-trip exactly
+  BestFit,  // stored values: Windows' best fit where it has one, else refuse
+};
 
 class CodePageText {
  public:
@@ -27,7 +36,10 @@ class CodePageText {
   void decode(std::span<const uint8_t> bytes, std::string& out) const;
   // The code-page bytes of a UTF-8 text; InvalidArgument for text that is not UTF-8 or that
   // has a character the page cannot hold (the message names the first such character).
-  Result<std::vector<uint8_t>> encode(std::string_view utf8) const;
+  Result<std::vector<uint8_t>> encode(std::string_view utf8, Unheld unheld = Unheld::Refuse) const;
+  // The first character of a UTF-8 text that encode(text, BestFit) would refuse; none when the
+  // whole text can be stored (U+FFFD stands for a text that is not UTF-8).
+  std::optional<char32_t> firstUnstorable(std::string_view utf8) const;
 
  private:
   CodePageText() = default;

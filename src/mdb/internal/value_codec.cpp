@@ -159,7 +159,7 @@ Result<std::vector<uint8_t>> ValueCodec::encode(const ValueColumn& c, const Valu
       auto s = std::get_if<std::string>(&v);
       if (!s) return badType(c, "text");
       if (!jet4_) {
-        auto bytes = jet3Text_ ? jet3Text_->encode(*s)
+        auto bytes = jet3Text_ ? jet3Text_->encode(*s, internal::Unheld::BestFit)
                                : Result<std::vector<uint8_t>>(
                                      Status::error(ErrorCode::Unsupported,
                                                    "code page " + std::to_string(codePage_) + " is not known to ICU"));
