@@ -1,8 +1,11 @@
 #include "data/text_rules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include <unicode/utf.h>
 #include <unicode/utf8.h>
@@ -142,6 +145,54 @@ mdb::Result<int16_t> boxInteger(std::string_view text) {
   }
   return mdb::Status::error(mdb::ErrorCode::InvalidArgument, mdb::ErrorKind::Explained,
                             "النص \"" + std::string(text) + "\" ليس عددًا صحيحًا مقبولًا.");
+}
+
+std::string withoutStrayBidiControls(std::string_view stored) {
+  auto isEmbedding = [](UChar32 c) { return c >= 0x202A && c <= 0x202E && c != 0x202C; };
+  auto isIsolate = [](UChar32 c) { return c >= 0x2066 && c <= 0x2068; };
+  // Find each control's partner as the bidi algorithm pairs them: a pop-directional-formatting
+  // closes the innermost embedding unless an isolate is nearer; a pop-directional-isolate closes
+  // the innermost isolate and ends every embedding opened inside it.
+  struct Control {
+    size_t start, end;
+    UChar32 c;
+    bool paired = false;
+  };
+  std::vector<Control> controls;
+  std::vector<size_t> open;  // indexes into controls
+  for (size_t i = 0; i < stored.size();) {
+    const size_t start = i;
+    UChar32 c;
+    U8_NEXT(stored.data(), i, stored.size(), c);
+    const bool closesEmbedding = c == 0x202C, closesIsolate = c == 0x2069;
+    if (!isEmbedding(c) && !isIsolate(c) && !closesEmbedding && !closesIsolate) continue;
+    controls.push_back({start, i, c});
+    const size_t me = controls.size() - 1;
+    if (isEmbedding(c) || isIsolate(c)) {
+      open.push_back(me);
+    } else if (closesEmbedding) {
+      if (!open.empty() && isEmbedding(controls[open.back()].c)) {
+        controls[open.back()].paired = controls[me].paired = true;
+        open.pop_back();
+      }
+    } else {
+      auto isolate = std::find_if(open.rbegin(), open.rend(), [&](size_t k) { return isIsolate(controls[k].c); });
+      if (isolate != open.rend()) {
+        controls[*isolate].paired = controls[me].paired = true;
+        open.erase(std::prev(isolate.base()), open.end());
+      }
+    }
+  }
+  std::string out;
+  out.reserve(stored.size());
+  size_t from = 0;
+  for (const Control& k : controls) {
+    if (k.paired) continue;
+    out.append(stored.substr(from, k.start - from));
+    from = k.end;
+  }
+  out.append(stored.substr(from));
+  return out;
 }
 
 std::string utf8Of(char32_t cp) {

@@ -53,6 +53,12 @@ std::string fullName(const mdb::Value& name1, const mdb::Value& name2, const mdb
 // An empty or non-numeric text, or one out of range, is an InvalidArgument error.
 mdb::Result<int16_t> boxInteger(std::string_view text);
 
+// A stored value as it may be shown or printed: bidi embeddings, overrides and isolates that the
+// value opens and closes itself stay; an opener without its closer, and a closer without its
+// opener (U+202A-U+202E, U+2066-U+2069), are left out, so that nothing the value holds can
+// reorder the text around it. The file keeps what it holds: this is for display only.
+std::string withoutStrayBidiControls(std::string_view stored);
+
 // The UTF-8 of one code point (U+FFFD for a surrogate or a value past U+10FFFF).
 std::string utf8Of(char32_t codePoint);
 

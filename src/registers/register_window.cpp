@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "data/error_text.h"
+#include "data/text_rules.h"
 #include "registers/window_artwork.h"
 #include "registers/window_buttons.h"
 #include "registers/window_check_list.h"
@@ -289,7 +290,7 @@ bool RegisterWindow::load() {
     label1_[14]->hide();
   } else {
     for (size_t i = 0; i < loaded->schoolNames.size(); ++i) {
-      combo1_->addItem(QString::fromStdString(loaded->schoolNames[i]));
+      combo1_->addItem(QString::fromStdString(data::withoutStrayBidiControls(loaded->schoolNames[i])));
       const auto& codes = session_.schoolCodes();
       list1_->addItem(i < codes.size() ? QString::fromStdString(codes[i]) : QString());
     }

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "data/text_rules.h"
+
 namespace registers {
 
 CheckList::CheckList(QWidget* parent) : QListWidget(parent) {
@@ -17,7 +19,8 @@ void CheckList::setNames(const std::vector<std::string>& names, const std::vecto
   setUpdatesEnabled(false);
   clear();
   for (size_t i = 0; i < names.size(); ++i) {
-    auto* item = new QListWidgetItem(QString::fromStdString(names[i]));
+    // A control a name leaves open must not reorder the rest of its line.
+    auto* item = new QListWidgetItem(QString::fromStdString(data::withoutStrayBidiControls(names[i])));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
     if (i < employees.size()) item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(employees[i]));
@@ -56,13 +59,6 @@ std::vector<bool> CheckList::ticks() const {
   std::vector<bool> out;
   out.reserve(static_cast<size_t>(count()));
   for (int r = 0; r < count(); ++r) out.push_back(isTicked(r));
-  return out;
-}
-
-std::vector<std::string> CheckList::names() const {
-  std::vector<std::string> out;
-  out.reserve(static_cast<size_t>(count()));
-  for (int r = 0; r < count(); ++r) out.push_back(item(r)->text().toStdString());
   return out;
 }
 

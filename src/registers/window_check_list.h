@@ -32,7 +32,6 @@ class CheckList : public QListWidget {
   bool isTicked(int row) const;
   void setTicked(int row, bool ticked);
   std::vector<bool> ticks() const;
-  std::vector<std::string> names() const;
 
  Q_SIGNALS:
   void rowClicked(int row);

@@ -16,6 +16,7 @@
 
 #include "data/arabic_collator.h"
 #include "data/error_text.h"
+#include "data/text_rules.h"
 #include "registers/window_fonts.h"
 
 namespace reports {
@@ -192,7 +193,7 @@ void HistoryWindow::load(data::StoreOpener& stores, const std::string& schoolPat
   for (size_t p = 0; p < names.size(); ++p) keyed.emplace_back(collator.sortKey(names[p]), names[p], p);
   std::sort(keyed.begin(), keyed.end());
   for (const auto& [key, name, position] : keyed) {
-    auto* item = new QListWidgetItem(qs(name));
+    auto* item = new QListWidgetItem(qs(data::withoutStrayBidiControls(name)));
     item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(position));
     list_->addItem(item);
   }
@@ -285,7 +286,7 @@ void HistoryWindow::placeRows(int scrollValue) {
       }
       cell->setObjectName(qs(col.cellName + "_" + std::to_string(row)));
       cell->move(toPixels(col.cellLeft), pitch * row - offset);
-      cell->setText(qs(shown_.rows[static_cast<size_t>(row)][c]));
+      cell->setText(qs(data::withoutStrayBidiControls(shown_.rows[static_cast<size_t>(row)][c])));
       cell->show();
     }
   }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "data/text_rules.h"
 #include "reports/report_file.h"
 
 namespace reports {
@@ -56,10 +57,12 @@ double textHeight(const QFont& font, const QString& text, double width) {
 
 }  // namespace
 
-QString directed(const QString& text) {
+QString directed(const QString& value) {
   // Qt 6.4 lays out the isolates (U+2066..U+2069) as plain neutrals, so the older embeddings
   // carry the direction of the value's first strong letter; a value with none ("1447-1448")
-  // reads left to right.
+  // reads left to right. A control the value leaves unpaired would end that embedding early or
+  // reach past it (an override never closed reverses the labels after it), so it is left out.
+  const QString text = QString::fromStdString(data::withoutStrayBidiControls(value.toStdString()));
   QChar open(0x202A);  // left-to-right embedding
   for (QChar c : text) {
     const QChar::Direction d = c.direction();

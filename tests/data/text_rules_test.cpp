@@ -120,3 +120,25 @@ TEST(BoxInteger, AcceptsWholeNumbersWithin16BitsOnly) {
 
 }  // namespace
 }  // namespace data
+
+// Controls the value pairs itself stay; an opener never closed and a closer with nothing to close
+// go, so that nothing the value holds reaches the text around it.
+TEST(WithoutStrayBidiControls, KeepsPairsAndDropsWhatIsLeftOpenOrUnopened) {
+  const std::string LRE = "\u202A", RLE = "\u202B", PDF = "\u202C", LRO = "\u202D", RLO = "\u202E";
+  const std::string LRI = "\u2066", RLI = "\u2067", FSI = "\u2068", PDI = "\u2069";
+  const struct {
+    std::string stored, shown;
+  } cases[] = {
+      {"سامي", "سامي"},
+      {"", ""},
+      {RLO + "abc" + PDF, RLO + "abc" + PDF},                       // paired: the value's own text
+      {LRO + LRO + "سامي", "سامي"},                                 // never closed
+      {"سامي" + PDF + PDF, "سامي"},                                 // nothing to close
+      {PDI + "x" + FSI, "x"},                                       // closer before its opener
+      {RLI + RLO + "x" + PDI, RLI + "x" + PDI},                     // an isolate ends the override in it
+      {RLO + RLI + "x" + PDF + PDI, RLI + "x" + PDI},               // a PDF cannot reach out of an isolate
+      {LRE + RLE + "x" + PDF, RLE + "x" + PDF},                     // the inner one closes; the outer stays open
+      {LRI + "a" + RLI + "b" + PDI, "a" + RLI + "b" + PDI},         // likewise for isolates
+  };
+  for (const auto& c : cases) EXPECT_EQ(data::withoutStrayBidiControls(c.stored), c.shown) << c.stored;
+}

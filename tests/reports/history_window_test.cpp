@@ -373,6 +373,23 @@ TEST(HistoryWindow, EachOfTwoNamesakesShowsHisOwnRows) {
   }
 }
 
+// A name or reason holding an override it never closes is shown without it: in a list entry or a
+// cell it would reorder whatever the row shows after it.
+TEST(HistoryWindow, StrayBidiControlsAreNotShown) {
+  School school;
+  const std::string rlo = "\u202E";
+  const std::vector<std::string> names = {rlo + "بكر خالد", "أحمد علي"};
+  addLateness(*school.store, {"2", 1, {}, int16_t{1}, durationOf(10), rlo + "زحام" + rlo});
+  HistoryWindow window(RegisterKind::Lateness, names, {"2", "1"});
+  window.load(school.opener, kPath);
+  window.show();
+  auto* list = window.findChild<QListWidget*>("List1");
+  ASSERT_EQ(listed(list), (QStringList{qs("أحمد علي"), qs("بكر خالد")}));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
+  ASSERT_EQ(window.rowCount(), 1);
+  EXPECT_EQ(cell(&window, "Label6", 0)->text(), qs("زحام"));
+}
+
 TEST(HistoryWindow, EscapeDoesNotClose) {
   School school;
   HistoryWindow window(RegisterKind::Lateness, kNames, kNumbers);

@@ -150,6 +150,38 @@ TEST(ReportPdf, EveryDocumentPrintsItsPagesHeadingsNamesAndTotals) {
   }
 }
 
+// Bidi controls typed into a stored name or reason stay inside that value on paper: the labels
+// and figures beside it keep their own order, whatever the value holds.
+TEST(ReportPdf, BidiControlsInAValueCannotReorderTheTextAroundIt) {
+  if (skipWithoutPoppler()) GTEST_SKIP() << kNoPoppler;
+  TempDir dir;
+  const std::vector<std::string> hostile = {
+      "\u202D\u202Dسامي",          // two left-to-right overrides, never closed
+      "\u202E\u202Eسامي",          // two right-to-left overrides
+      "سامي\u202C\u202C\u202C",  // closers with nothing to close
+      "\u2067\u202Eسامي\u2069",  // an override inside an isolate
+  };
+  for (const std::string& name : hostile) {
+    SCOPED_TRACE(::testing::PrintToString(name));
+    auto school = reports_test::makeSchool("s.mdb");
+    ASSERT_TRUE(school->append("em_empolyee", {{"numberh", std::string("102")}, {"name1", name}}).isOk());
+    addLateness(*school, {"102", 1, {n(1448), n(6), n(2)}, n(1), durationOf(750), "\u202E\u202Dزحام"});
+    HistoryGrid grid = EmployeeHistory(data::RegisterKind::Lateness, {name}, {"102"}).build(school.get(), name);
+    ASSERT_EQ(grid.rows.size(), 1u);
+    const std::string path = dir.file("record.pdf");
+    QString error;
+    ASSERT_TRUE(employeeRecordDocument(heading(), data::RegisterKind::Lateness, name, "102", grid)
+                    .writePdf(QString::fromStdString(path), &error))
+        << error.toStdString();
+    // Letter by letter reversed, a label or name would read as these.
+    const std::string text = pdfText(path);
+    for (const char* kept : {"الرقم", "سامي", "زحام", "12:30", "مجموع ساعات التأخير"})
+      EXPECT_NE(text.find(kept), std::string::npos) << kept << " in\n" << text;
+    for (const char* reversed : {"مقرلا", "يماس", "ماحز", "03:21"})
+      EXPECT_EQ(text.find(reversed), std::string::npos) << reversed << " in\n" << text;
+  }
+}
+
 // writePdf, whoever calls it, never writes over an Access database whatever its name, and writes
 // all or nothing: a disk that fills up part-way or a device that takes nothing is an error, and
 // the file that was there before is kept as it was.
