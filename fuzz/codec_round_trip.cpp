@@ -14,17 +14,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "mdb/column_sizes.h"
 #include "mdb/file_backend.h"
+#include "mdb/internal/best_fit.h"
 #include "mdb/internal/database_state.h"
 #include "mdb/internal/row_codec.h"
 #include "mdb/internal/text_codec.h"
 #include "mdb/internal/value_codec.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/utf8.h>
 
 namespace {
 
@@ -360,6 +363,30 @@ void decodeText(std::span<const uint8_t> bytes) {
     finding("Jet 3 text reads differently", jet3Codec + " | " + jet3Reference);
 }
 
+// What a code-page-1256 file keeps of a text: each character the page holds as itself, any other
+// as the character of Windows' best-fit byte, found a character at a time (apart from the
+// codec's own path, which converts the whole text at once).
+Value keptInCodePage1256(const Value& v) {
+  const std::string* text = std::get_if<std::string>(&v);
+  if (!text) return v;
+  const auto& page = *database(false)->jet3Text;
+  std::string kept;
+  for (size_t i = 0; i < text->size();) {
+    const size_t start = i;
+    UChar32 c;
+    U8_NEXT(text->data(), i, text->size(), c);
+    const std::string one = text->substr(start, i - start);
+    if (page.encode(one)) {
+      kept += one;
+    } else if (auto fit = c >= 0 && c < 0x10000 ? mdb::internal::bestFitByte(1256, char16_t(c)) : std::nullopt) {
+      page.decode(std::span<const uint8_t>(&*fit, 1), kept);
+    } else {
+      kept += one;  // the codec refused the text; the column is left null and this is not used
+    }
+  }
+  return kept;
+}
+
 void roundTrip(const std::vector<ColumnShape>& shapes, const Layouts& l, bool jet4, ByteSource& in) {
   const auto codec = mdb::internal::ValueCodec::forDatabase(jet4, 1256);
   std::vector<Value> values;
@@ -372,6 +399,7 @@ void roundTrip(const std::vector<ColumnShape>& shapes, const Layouts& l, bool je
       // then left null, as a caller would have to.
       if (!bytes) v = std::monostate{};
       else raw[i] = {false, std::move(*bytes)};
+      if (!jet4) v = keptInCodePage1256(v);
     }
     if (shapes[i].type == ColumnType::Boolean && mdb::isNull(v)) {
       v = false;
