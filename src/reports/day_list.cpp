@@ -64,7 +64,7 @@ mdb::Result<DayList> buildDayList(data::Store& school, data::RegisterKind kind, 
     rowsOf.erase(found);
   }
   if (kind == data::RegisterKind::Lateness) {
-    list.totalTime = lateness::totalTime(cells);
+    list.totalTime = lateness::paperTime(lateness::totalTime(cells));
   } else {
     std::vector<std::string> counts = absence::counts(cells);
     list.withExcuse = static_cast<int>(data::leadingNumber(counts[0]));

@@ -24,7 +24,7 @@ struct DayList {
   // One entry per recorded row of a roster employee, in Arabic order of the names (the recorded
   // list's order); an employee with two rows that day has two entries.
   std::vector<DayListEntry> entries;
-  std::string totalTime = "0:0";  // lateness: the day's lateness as h:m
+  std::string totalTime = "0:00";  // lateness: the day's lateness as h:mm
   int withExcuse = 0;             // absence
   int withoutExcuse = 0;          // absence
 };

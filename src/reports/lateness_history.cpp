@@ -34,4 +34,12 @@ std::string totalTime(const std::vector<std::vector<std::string>>& cells) {
   return std::to_string(total / 60) + ":" + std::to_string(total % 60);
 }
 
+std::string paperTime(const std::string& windowTime) {
+  const size_t colon = windowTime.find(':');
+  if (colon == std::string::npos || colon == 0 || windowTime.size() - colon - 1 != 1) return windowTime;
+  for (size_t i = 0; i < windowTime.size(); ++i)
+    if (i != colon && (windowTime[i] < '0' || windowTime[i] > '9')) return windowTime;
+  return windowTime.substr(0, colon + 1) + "0" + windowTime.substr(colon + 1);
+}
+
 }  // namespace reports::lateness

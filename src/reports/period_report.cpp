@@ -152,14 +152,14 @@ mdb::Result<HijriRange> monthRange(const data::HijriDate& day) {
 }
 
 std::string latenessTime(const EmployeeFigures& figures) {
-  // The history window's own total: one duration cell holding all the minutes.
+  // The history window's own total (one duration cell holding all the minutes), as paper writes it.
   std::vector<std::string> cell(lateness::ColumnCount);
   cell[lateness::Minutes] = std::to_string(figures.latenessMinutes);
-  return lateness::totalTime({cell});
+  return lateness::paperTime(lateness::totalTime({cell}));
 }
 
 mdb::Result<PeriodReport> buildPeriodReport(data::Store& school, const HijriRange& range,
-                                            const ReportProgress& progress) {
+                                            const ReportProgress& progress, std::optional<data::HijriDate> today) {
   MDB_TRY(checkRange(range));
   auto step = [&](int percent) { return !progress || progress(percent); };
 
@@ -268,8 +268,15 @@ mdb::Result<PeriodReport> buildPeriodReport(data::Store& school, const HijriRang
   tally(lateOn, &DayFigures::lateEmployees);
   tally(absentOn, &DayFigures::absentEmployees);
 
-  for (size_t d = 0; d < allDays.size(); ++d)
+  for (size_t d = 0; d < allDays.size(); ++d) {
+    // A day still to come has nobody late yet; shown, it would read as a day nobody was late.
+    // A row typed for such a day is shown on it.
+    if (today && compareHijri(*allDays[d].date, *today) > 0 && !dayHasRows[d]) {
+      report.stoppedAfter = today;
+      continue;
+    }
     if (schoolDay[d] || dayHasRows[d]) report.days.push_back(std::move(allDays[d]));
+  }
   if (report.incompleteLatenessRows > 0 || report.incompleteAbsenceRows > 0)
     report.days.push_back(std::move(incomplete));
 

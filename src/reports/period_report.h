@@ -47,7 +47,7 @@ struct EmployeeFigures {
   bool operator==(const EmployeeFigures&) const = default;
 };
 
-// The total lateness as the history window shows it: "h:m" without leading zeros ("1:5").
+// The total lateness as paper and CSV write it: "h:mm" ("1:05").
 std::string latenessTime(const EmployeeFigures& figures);
 
 struct DayFigures {
@@ -68,6 +68,9 @@ struct PeriodReport {
   std::vector<DayFigures> days;
   int incompleteLatenessRows = 0;
   int incompleteAbsenceRows = 0;
+  // The report was made on this day and the range runs past it: its school days still to come
+  // (with nothing recorded on them) are left out rather than shown as days nobody was late.
+  std::optional<data::HijriDate> stoppedAfter;
 };
 
 // Called between the steps with the share done (0..100); returning false stops the report, which
@@ -75,7 +78,9 @@ struct PeriodReport {
 using ReportProgress = std::function<bool(int percent)>;
 inline constexpr const char* kCancelledMessage = "أُلغي إعداد التقرير";
 
+// `today`, when given, ends the days listed (see PeriodReport::stoppedAfter).
 mdb::Result<PeriodReport> buildPeriodReport(data::Store& school, const HijriRange& range,
-                                            const ReportProgress& progress = {});
+                                            const ReportProgress& progress = {},
+                                            std::optional<data::HijriDate> today = std::nullopt);
 
 }  // namespace reports

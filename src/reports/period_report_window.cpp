@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "reports/arabic_count.h"
 #include "reports/hijri_days.h"
 #include "reports/report_actions.h"
 #include "reports/report_documents.h"
@@ -29,7 +31,7 @@ constexpr int kPreviewWidth = 480;
 
 PeriodReportWindow::PeriodReportWindow(data::StoreOpener& stores, std::string schoolPath, const data::Clock& clock,
                                        QWidget* parent)
-    : QWidget(parent, Qt::Window), stores_(stores), schoolPath_(std::move(schoolPath)) {
+    : QWidget(parent, Qt::Window), stores_(stores), schoolPath_(std::move(schoolPath)), clock_(clock) {
   setObjectName(QStringLiteral("PeriodReport"));
   setWindowTitle(QStringLiteral("تقرير الفترة"));
   setLayoutDirection(Qt::RightToLeft);
@@ -57,6 +59,8 @@ PeriodReportWindow::PeriodReportWindow(data::StoreOpener& stores, std::string sc
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("ReportProgress"));
   progress_->setRange(0, 100);
+  // The pages print Western digits; the bar would take the Arabic locale's own.
+  progress_->setLocale(QLocale::c());
   progress_->hide();
   cancel_ = new QPushButton(QStringLiteral("إلغاء"), this);
   cancel_->setObjectName(QStringLiteral("CancelReport"));
@@ -168,12 +172,17 @@ void PeriodReportWindow::refresh() {
   progress_->show();
   cancel_->show();
   status_->setText(QStringLiteral("جارٍ إعداد التقرير…"));
-  auto built = buildPeriodReport(**opened, range, [this](int percent) {
-    progress_->setValue(percent);
-    // Lets the cancel button be pressed while the tables are read.
-    QApplication::processEvents();
-    return !cancelRequested_;
-  });
+  std::optional<data::HijriDate> today;
+  if (auto now = data::todayHijri(clock_)) today = *now;
+  auto built = buildPeriodReport(
+      **opened, range,
+      [this](int percent) {
+        progress_->setValue(percent);
+        // Lets the cancel button be pressed while the tables are read.
+        QApplication::processEvents();
+        return !cancelRequested_;
+      },
+      today);
   building_ = false;
   from_->setReadOnly(false);
   to_->setReadOnly(false);
@@ -183,7 +192,10 @@ void PeriodReportWindow::refresh() {
 
   showProblem(QString());
   report_ = std::move(*built);
-  status_->setText(QStringLiteral("%1 موظفًا، %2 يومًا").arg(report_->employees.size()).arg(report_->days.size()));
+  size_t days = report_->days.size();
+  if (!report_->days.empty() && !report_->days.back().date) --days;  // the incomplete line is no day
+  status_->setText(qs(countedNoun(static_cast<int64_t>(report_->employees.size()), kEmployees) + "، " +
+                      countedNoun(static_cast<int64_t>(days), kDays)));
   const data::SchoolFiles files = data::SchoolFiles::beside(schoolPath_);
   PrintedReport doc = periodDocument(printHeadingNow(schoolHeading(stores_, files, schoolPath_, **opened)), *report_);
   for (int page = 0; page < doc.pageCount(); ++page) {

@@ -44,6 +44,7 @@ class PeriodReportWindow : public QWidget {
 
   data::StoreOpener& stores_;
   std::string schoolPath_;
+  data::Clock clock_;  // today, which ends the days a report lists
   std::optional<PeriodReport> report_;
   bool building_ = false;
   bool cancelRequested_ = false;

@@ -240,7 +240,7 @@ ReportActions* attachRegisterReports(QWidget* registerWindow, data::StoreOpener&
   content.tables = [currentDay](QString& problem) -> std::optional<std::vector<CsvTable>> {
     auto day = currentDay(problem);
     if (!day) return std::nullopt;
-    return std::vector<CsvTable>{dayListTable(day->list)};
+    return std::vector<CsvTable>{dayListCsvTable(day->list)};
   };
   content.schoolPath = [reg] { return reg->session().schoolPath(); };
   content.fileName = [reg, dateOnScreen] {

@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "reports/hijri_days.h"
 #include "reports/history_layout.h"
+#include "reports/lateness_history.h"
 
 namespace reports {
 
@@ -56,7 +58,7 @@ CsvTable employeeRecordTable(data::RegisterKind kind, const std::string& name, c
     table.push_back(std::move(line));
   }
   for (size_t i = 0; i < layout.totals.size() && i < grid.totals.size(); ++i)
-    table.push_back({layout.totals[i].caption, grid.totals[i]});
+    table.push_back({layout.totals[i].caption, lateness::paperTime(grid.totals[i])});
   return table;
 }
 
@@ -68,6 +70,20 @@ CsvTable dayListTable(const DayList& list) {
   for (const DayListEntry& e : list.entries) {
     if (lateness) table.push_back({e.number, e.name, e.choice, e.minutes, e.text});
     else table.push_back({e.number, e.name, e.choice, e.text});
+  }
+  return table;
+}
+
+CsvTable dayListCsvTable(const DayList& list) {
+  CsvTable table{{"التاريخ", hijriText(list.date)}};
+  for (auto& row : dayListTable(list)) table.push_back(std::move(row));
+  if (list.kind == data::RegisterKind::Lateness) {
+    table.push_back({"عدد المتأخرين", std::to_string(list.entries.size())});
+    table.push_back({"مجموع ساعات التأخير", list.totalTime});
+  } else {
+    table.push_back({"الغياب بعذر", std::to_string(list.withExcuse)});
+    table.push_back({"الغياب بدون عذر", std::to_string(list.withoutExcuse)});
+    table.push_back({"المجموع الكلي", std::to_string(list.entries.size())});
   }
   return table;
 }

@@ -21,7 +21,11 @@ using CsvTable = std::vector<std::vector<std::string>>;
 // The tables written to the file, in order; one empty line between two tables.
 CsvTable employeeRecordTable(data::RegisterKind kind, const std::string& name, const std::string& number,
                              const HistoryGrid& grid);
+// The day list's entries, headings first: the printed table.
 CsvTable dayListTable(const DayList& list);
+// The day list as its CSV file holds it: a first line with the date, the entries, then the totals
+// as paper prints them, one line each, as the employee record's CSV ends with its totals.
+CsvTable dayListCsvTable(const DayList& list);
 // The employees with the school's totals as the last line; then the days.
 CsvTable periodEmployeesTable(const PeriodReport& report);
 CsvTable periodDaysTable(const PeriodReport& report);

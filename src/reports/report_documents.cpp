@@ -6,6 +6,7 @@
 
 #include "reports/hijri_days.h"
 #include "reports/history_layout.h"
+#include "reports/lateness_history.h"
 #include "reports/report_csv.h"
 
 namespace reports {
@@ -78,7 +79,7 @@ PrintedReport employeeRecordDocument(const PrintHeading& heading, data::Register
 
   QStringList totals;
   for (size_t i = 0; i < layout.totals.size() && i < grid.totals.size(); ++i)
-    totals << QStringLiteral("%1: %2").arg(qs(layout.totals[i].caption), iso(grid.totals[i]));
+    totals << QStringLiteral("%1: %2").arg(qs(layout.totals[i].caption), iso(lateness::paperTime(grid.totals[i])));
   doc.addParagraph(totals.join(QStringLiteral("    ")), true);
   doc.addSignatures({QStringLiteral("توقيع الموظف"), QStringLiteral("توقيع مدير المدرسة")});
   return doc;
@@ -157,9 +158,11 @@ void paintPeriodChart(QPainter& painter, const QRectF& area, const PeriodReport&
   if (days.empty()) return;
 
   // Days run from right to left, the first day at the right.
+  const bool spansYears = report.range.from.year != report.range.to.year;
   const double slot = plot.width() / static_cast<double>(days.size());
   const double bar = std::max(1.0, slot * 0.38);
-  const int labelEvery = std::max(1, static_cast<int>(std::ceil(90.0 / slot)));
+  const double labelRoom = spansYears ? 160.0 : 90.0;  // what a label needs beside its bars
+  const int labelEvery = std::max(1, static_cast<int>(std::ceil(labelRoom / slot)));
   for (size_t i = 0; i < days.size(); ++i) {
     const double right = plot.right() - slot * static_cast<double>(i) - slot * 0.1;
     const double late = plot.height() * days[i]->lateEmployees / most;
@@ -169,8 +172,12 @@ void paintPeriodChart(QPainter& painter, const QRectF& area, const PeriodReport&
     if (static_cast<int>(i) % labelEvery == 0) {
       painter.setPen(Qt::black);
       const data::HijriDate& d = *days[i]->date;
-      painter.drawText(QRectF(right - slot * 0.8 - 45, plot.bottom() + 5, slot * 0.8 + 90, labels - 5),
-                       QStringLiteral("%1/%2").arg(d.month).arg(d.day), QTextOption(Qt::AlignCenter));
+      // Month and day say which day it is, unless the range crosses a year: then 1/5 could be
+      // either year's.
+      const QString label = spansYears ? QStringLiteral("%1/%2/%3").arg(d.year).arg(d.month).arg(d.day)
+                                       : QStringLiteral("%1/%2").arg(d.month).arg(d.day);
+      painter.drawText(QRectF(right - slot * 0.8 - labelRoom / 2, plot.bottom() + 5, slot * 0.8 + labelRoom, labels - 5),
+                       label, QTextOption(Qt::AlignCenter));
     }
   }
 }
@@ -194,6 +201,10 @@ PrintedReport periodDocument(const PrintHeading& heading, const PeriodReport& re
                          .arg(qs(kIncompleteDate)));
   }
   doc.addTable(fromTable(periodDaysTable(report), {0.22, 0.18, 0.22, 0.19, 0.19}, {false, false, false, false, false}));
+  if (report.stoppedAfter) {
+    doc.addParagraph(QStringLiteral("الأيام بعد %1 لم تأتِ بعد، فليست في الجدول ولا في الرسم.")
+                         .arg(iso(hijriText(*report.stoppedAfter))));
+  }
   return doc;
 }
 

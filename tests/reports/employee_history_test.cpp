@@ -72,22 +72,24 @@ TEST(LatenessHistory, DurationsAndTotals) {
     const char* what;
     std::vector<mdb::Value> almodah;
     Cells minuteCells;
-    std::string total;
+    std::string total;       // as the window shows it
+    std::string paperTotal;  // as paper and CSV write it
   };
   const std::vector<Case> cases = {
-      {"45 minutes", {durationOf(45)}, {"45"}, "0:45"},
-      {"1 h 5 min without a leading zero", {durationOf(65)}, {"65"}, "1:5"},
-      {"2 hours", {durationOf(120)}, {"120"}, "2:0"},
-      {"seconds play no part", {std::string("01:05:50 ص01/01/1900")}, {"65"}, "1:5"},
-      {"30 and 45", {durationOf(30), durationOf(45)}, {"30", "45"}, "1:15"},
-      {"all zero", {durationOf(0), durationOf(0)}, {"0", "0"}, "0:0"},
-      {"ten hours", {durationOf(300), durationOf(300)}, {"300", "300"}, "10:0"},
+      {"45 minutes", {durationOf(45)}, {"45"}, "0:45", "0:45"},
+      {"1 h 5 min without a leading zero", {durationOf(65)}, {"65"}, "1:5", "1:05"},
+      {"2 hours", {durationOf(120)}, {"120"}, "2:0", "2:00"},
+      {"seconds play no part", {std::string("01:05:50 ص01/01/1900")}, {"65"}, "1:5", "1:05"},
+      {"30 and 45", {durationOf(30), durationOf(45)}, {"30", "45"}, "1:15", "1:15"},
+      {"all zero", {durationOf(0), durationOf(0)}, {"0", "0"}, "0:0", "0:00"},
+      {"ten hours", {durationOf(300), durationOf(300)}, {"300", "300"}, "10:0", "10:00"},
       // An unreadable duration shows nothing and adds nothing, whatever the row before held.
       {"unreadable",
        {durationOf(30), mdb::Value{}, std::string("غير معروف"), durationOf(45)},
        {"30", "", "", "45"},
+       "1:15",
        "1:15"},
-      {"unreadable first", {std::string(""), durationOf(20)}, {"", "20"}, "0:20"},
+      {"unreadable first", {std::string(""), durationOf(20)}, {"", "20"}, "0:20", "0:20"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -98,7 +100,10 @@ TEST(LatenessHistory, DurationsAndTotals) {
     ASSERT_EQ(grid.rows.size(), c.minuteCells.size());
     for (size_t i = 0; i < grid.rows.size(); ++i) EXPECT_EQ(grid.rows[i][lateness::Minutes], c.minuteCells[i]);
     EXPECT_EQ(grid.totals, Cells{c.total});
+    EXPECT_EQ(lateness::paperTime(grid.totals[0]), c.paperTotal);
   }
+  // Anything that is not a window total passes through (an absence count, an empty cell).
+  for (const char* other : {"3", "", "1:5x", ":5", "1:"}) EXPECT_EQ(lateness::paperTime(other), other);
 }
 
 TEST(LatenessHistory, DurationsKeptAsDateTime) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "history_school.h"
+#include "reports/arabic_count.h"
 #include "reports/day_list.h"
 #include "reports/hijri_days.h"
 
@@ -76,10 +77,10 @@ TEST(PeriodReport, TotalsPerEmployeeInArabicOrderWithNamesakesApart) {
   EXPECT_EQ(figuresOf(*report, "1"), (EmployeeFigures{"1", "سامي خالد  ", 2, 75, 0, 0, 0}));
   EXPECT_EQ(latenessTime(figuresOf(*report, "1")), "1:15");
   EXPECT_EQ(figuresOf(*report, "2"), (EmployeeFigures{"2", "أحمد علي  ", 1, 65, 0, 0, 1}));
-  EXPECT_EQ(latenessTime(figuresOf(*report, "2")), "1:5");
+  EXPECT_EQ(latenessTime(figuresOf(*report, "2")), "1:05");  // paper writes minutes in two digits
   EXPECT_EQ(figuresOf(*report, "3"), (EmployeeFigures{"3", "أحمد علي  ", 0, 0, 1, 1, 3}));
   EXPECT_EQ(figuresOf(*report, "4"), (EmployeeFigures{"4", "بكر سعد  ", 0, 0, 0, 0, 0}));
-  EXPECT_EQ(latenessTime(figuresOf(*report, "4")), "0:0");
+  EXPECT_EQ(latenessTime(figuresOf(*report, "4")), "0:00");
 
   EXPECT_EQ(report->school.latenessRows, 3);
   EXPECT_EQ(report->school.latenessMinutes, 140);
@@ -264,6 +265,45 @@ TEST(PeriodReport, ProgressCanCancel) {
   EXPECT_EQ(report.status().message(), kCancelledMessage);
   EXPECT_EQ(seen.back(), 55);
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+// Days of a period still to come are not listed as days nobody was late; a row typed for such a
+// day still shows on it.
+TEST(PeriodReport, StopsAtTodayUnlessADayAheadHasRows) {
+  auto school = makeSchool("s.mdb");
+  addEmployee(*school, "1", "سامي", "خالد");
+  addLateness(*school, {"1", 1, on(1448, 6, 1), n(1), durationOf(30), ""});
+  addLateness(*school, {"1", 2, on(1448, 6, 25), n(1), durationOf(30), ""});  // typed ahead
+  const data::HijriDate today{10, 6, 1448};
+  auto report = buildPeriodReport(*school, range({1, 6, 1448}, {29, 6, 1448}), {}, today);
+  ASSERT_TRUE(report) << report.status().message();
+  ASSERT_TRUE(report->stoppedAfter.has_value());
+  EXPECT_EQ(*report->stoppedAfter, today);
+  std::vector<std::string> after;
+  for (const DayFigures& d : report->days)
+    if (d.date && compareHijri(*d.date, today) > 0) after.push_back(d.label);
+  EXPECT_EQ(after, std::vector<std::string>{"1448/6/25"});
+  EXPECT_EQ(report->school.latenessRows, 2) << "the figures count every row of the range";
+
+  // A range that ends before today lists every school day, as without a today.
+  auto past = buildPeriodReport(*school, range({1, 6, 1448}, {29, 6, 1448}), {}, data::HijriDate{1, 7, 1448});
+  auto plain = buildPeriodReport(*school, range({1, 6, 1448}, {29, 6, 1448}));
+  ASSERT_TRUE(past && plain);
+  EXPECT_FALSE(past->stoppedAfter.has_value());
+  EXPECT_EQ(past->days.size(), plain->days.size());
+  EXPECT_GT(past->days.size(), report->days.size());
+}
+
+TEST(ArabicCount, TheNounAgreesWithItsNumber) {
+  const std::pair<int64_t, const char*> days[] = {
+      {0, "0 يوم"},     {1, "يوم واحد"},   {2, "يومان"},      {3, "3 أيام"},       {10, "10 أيام"},
+      {11, "11 يومًا"}, {99, "99 يومًا"},  {100, "100 يوم"},  {102, "102 يوم"},    {103, "103 أيام"},
+      {111, "111 يومًا"}, {1000, "1000 يوم"}, {2405, "2405 أيام"},
+  };
+  for (const auto& [count, text] : days) EXPECT_EQ(countedNoun(count, kDays), text) << count;
+  EXPECT_EQ(countedNoun(2, kEmployees), "موظفان");
+  EXPECT_EQ(countedNoun(7, kEmployees), "7 موظفين");
+  EXPECT_EQ(countedNoun(25, kEmployees), "25 موظفًا");
 }
 
 TEST(HijriDays, ParsesRealDatesOnly) {

@@ -253,7 +253,9 @@ TEST(ReportCsv, ReadBackEqualsTheModel) {
     EXPECT_EQ(row[0].text, e.number);
     EXPECT_EQ(row[1].text, e.name);
     EXPECT_EQ(std::stoi(row[2].text), e.latenessRows);
-    EXPECT_EQ(row[3].text, std::to_string(e.latenessMinutes / 60) + ":" + std::to_string(e.latenessMinutes % 60));
+    char time[16];
+    std::snprintf(time, sizeof time, "%d:%02d", e.latenessMinutes / 60, e.latenessMinutes % 60);
+    EXPECT_EQ(row[3].text, time);
     EXPECT_EQ(std::stoi(row[4].text), e.absencesWithExcuse);
     EXPECT_EQ(std::stoi(row[5].text), e.absencesWithoutExcuse);
     EXPECT_EQ(std::stoi(row[6].text), e.absences);
@@ -266,6 +268,41 @@ TEST(ReportCsv, ReadBackEqualsTheModel) {
     EXPECT_EQ(rows[daysAt + d][0].text, report->days[d].label);
     EXPECT_EQ(std::stoi(rows[daysAt + d][3].text), report->days[d].lateEmployees);
     EXPECT_EQ(std::stoi(rows[daysAt + d][4].text), report->days[d].absentEmployees);
+  }
+}
+
+// The day list's CSV says which day it is and ends with the totals paper prints, each as a line
+// of caption and figure.
+TEST(ReportCsv, DayListCarriesItsDateAndTotals) {
+  Fixture school(9);
+  for (data::RegisterKind kind : {data::RegisterKind::Lateness, data::RegisterKind::Absence}) {
+    const bool late = kind == data::RegisterKind::Lateness;
+    const data::HijriDate date = late ? data::HijriDate{1, 6, 1448} : data::HijriDate{10, 6, 1448};
+    auto day = buildDayList(*school.school, kind, date);
+    ASSERT_TRUE(day) << day.status().message();
+    ASSERT_FALSE(day->entries.empty());
+    auto rows = mdbtooltest::parseCsv(csvText({dayListCsvTable(*day)}).substr(3));
+    ASSERT_EQ(rows.size(), 1 + 1 + day->entries.size() + (late ? 2 : 3));
+    EXPECT_EQ(rows[0][0].text, "التاريخ");
+    EXPECT_EQ(rows[0][1].text, late ? "1448/6/1" : "1448/6/10");
+    EXPECT_EQ(rows[1][0].text, "الرقم");
+    for (size_t i = 0; i < day->entries.size(); ++i) EXPECT_EQ(rows[2 + i][0].text, day->entries[i].number);
+    const size_t totals = 2 + day->entries.size();
+    std::vector<std::pair<std::string, std::string>> expected;
+    if (late) {
+      expected = {{"عدد المتأخرين", std::to_string(day->entries.size())}, {"مجموع ساعات التأخير", day->totalTime}};
+      // Six of the nine employees have a row of 10 minutes on the first: an hour, as h:mm.
+      EXPECT_EQ(day->totalTime, "1:00");
+    } else {
+      expected = {{"الغياب بعذر", std::to_string(day->withExcuse)},
+                  {"الغياب بدون عذر", std::to_string(day->withoutExcuse)},
+                  {"المجموع الكلي", std::to_string(day->entries.size())}};
+    }
+    for (size_t k = 0; k < expected.size(); ++k) {
+      ASSERT_EQ(rows[totals + k].size(), 2u);
+      EXPECT_EQ(rows[totals + k][0].text, expected[k].first);
+      EXPECT_EQ(rows[totals + k][1].text, expected[k].second);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -352,6 +353,12 @@ TEST(PeriodReportWindow, DatesDriveThePreview) {
 // While a report is made the window shows its progress and takes a press of the cancel button;
 // a cancelled report leaves no preview and says so.
 TEST(PeriodReportWindow, CancelStopsTheReport) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
+  struct Restore {
+    QLocale locale;
+    ~Restore() { QLocale::setDefault(locale); }
+  } restore{before};
   Program program;
   PeriodReportWindow window(program.stores, kFolder + "/m7AREF.mdb", fixedClock());
   window.show();
@@ -361,13 +368,17 @@ TEST(PeriodReportWindow, CancelStopsTheReport) {
   ASSERT_NE(progress, nullptr);
   EXPECT_FALSE(cancel->isVisible()) << "nothing to cancel between reports";
   bool sawProgress = false;
+  QString progressText;
   // Runs inside the first round of events the report lets through.
   QTimer::singleShot(0, &window, [&] {
     sawProgress = progress->isVisible() && cancel->isVisible();
+    progressText = progress->text();
     QTest::mouseClick(cancel, Qt::LeftButton);
   });
   window.findChild<QLineEdit*>("FromDate")->setText("1448/6/1");
   EXPECT_TRUE(sawProgress);
+  // The program runs in the Arabic locale, whose digits the pages do not use: the bar neither.
+  EXPECT_TRUE(progressText.contains(QRegularExpression(QStringLiteral("^[0-9]+%$")))) << progressText.toStdString();
   EXPECT_FALSE(window.report().has_value());
   EXPECT_EQ(window.previewPageCount(), 0);
   EXPECT_EQ(window.findChild<QLabel*>("ReportStatus")->text(), QString::fromUtf8(kCancelledMessage));

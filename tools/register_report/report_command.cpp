@@ -176,7 +176,9 @@ int report(const Options& o, std::ostream& out, const data::SchoolFiles& files) 
   const reports::PrintHeading heading = reports::printHeadingNow(reports::schoolHeading(stores, files, path, school));
 
   if (o.command == "period") {
-    auto built = reports::buildPeriodReport(school, *range);
+    std::optional<data::HijriDate> today;
+    if (auto now = data::todayHijri()) today = *now;
+    auto built = reports::buildPeriodReport(school, *range, {}, today);
     if (!built) throw Problem{built.status().message()};
     if (pdf) writePdf(outPath, reports::periodDocument(heading, *built), path);
     else writeCsv(outPath, {reports::periodEmployeesTable(*built), reports::periodDaysTable(*built)}, path);
@@ -185,7 +187,7 @@ int report(const Options& o, std::ostream& out, const data::SchoolFiles& files) 
     auto built = reports::buildDayList(school, registerKind, *day);
     if (!built) throw Problem{built.status().message()};
     if (pdf) writePdf(outPath, reports::dayListDocument(heading, *built), path);
-    else writeCsv(outPath, {reports::dayListTable(*built)}, path);
+    else writeCsv(outPath, {reports::dayListCsvTable(*built)}, path);
     out << built->entries.size() << " rows -> " << outPath << "\n";
   } else {
     const std::string number = o.need("employee");
