@@ -12,6 +12,7 @@
 #include "data/text_rules.h"
 #include "registers/window_artwork.h"
 #include "registers/window_buttons.h"
+#include "registers/window_caption.h"
 #include "registers/window_check_list.h"
 #include "registers/window_digit_box.h"
 #include "registers/window_fonts.h"
@@ -28,8 +29,7 @@ enum class CaptionStyle { Header, Chooser, Boxed };
 
 // A caption Label1(i): centred white text on dark teal.
 QLabel* makeCaption(QWidget* parent, int index, const QString& text, CaptionStyle style) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
+  auto* label = new CaptionLabel(text, parent);
   label->setObjectName(QStringLiteral("Label1_%1").arg(index));
   label->setAlignment(Qt::AlignCenter);
   label->setAutoFillBackground(true);
@@ -103,7 +103,7 @@ RegisterWindow::RegisterWindow(data::RegisterKind kind, RegisterWindowContext co
   buildControls();
   placeControls();
   for (QLabel* caption : label1_)
-    if (caption != nullptr) fitCaption(caption);
+    if (auto* fitted = qobject_cast<CaptionLabel*>(caption)) fitted->fitToBox();
   connectControls();
   if (context_.addReportActions) context_.addReportActions(this);
 }

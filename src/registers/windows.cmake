@@ -3,6 +3,7 @@ add_library(registers_windows STATIC
   register_window.cpp
   window_artwork.cpp
   window_buttons.cpp
+  window_caption.cpp
   window_check_list.cpp
   window_digit_box.cpp
   window_select_box.cpp

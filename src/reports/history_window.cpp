@@ -17,6 +17,7 @@
 #include "data/arabic_collator.h"
 #include "data/error_text.h"
 #include "data/text_rules.h"
+#include "registers/window_caption.h"
 #include "registers/window_fonts.h"
 
 namespace reports {
@@ -47,15 +48,14 @@ void paint(QLabel* label, const QColor& background, const QColor& text) {
 
 // White on dark teal, bold Arial, boxed: the look of every header and total caption.
 QLabel* headingLabel(QWidget* parent, const std::string& name, const std::string& caption, const QRect& where) {
-  auto* label = new QLabel(qs(caption), parent);
-  label->setTextFormat(Qt::PlainText);
+  auto* label = new registers::CaptionLabel(qs(caption), parent);
   label->setObjectName(qs(name));
   label->setGeometry(where);
   label->setFont(designFont(QStringLiteral("Arial"), 12, true));
   label->setAlignment(Qt::AlignCenter);
   label->setFrameStyle(QFrame::Box | QFrame::Plain);
   paint(label, QColor(0, 64, 64), Qt::white);
-  registers::fitCaption(label);
+  label->fitToBox();
   return label;
 }
 
@@ -104,14 +104,13 @@ void HistoryWindow::buildControls() {
   // is handled once, by the change above.
   list_->viewport()->installEventFilter(this);
 
-  auto* heading = new QLabel(QString::fromUtf8(kListHeadingCaption), this);
-  heading->setTextFormat(Qt::PlainText);
+  auto* heading = new registers::CaptionLabel(QString::fromUtf8(kListHeadingCaption), this);
   heading->setObjectName(QStringLiteral("Label1_8"));
   heading->setGeometry(pixels(layout_.listHeading));
   heading->setFont(designFont(QStringLiteral("Tahoma"), 14.25, false));
   heading->setAlignment(Qt::AlignCenter);
   paint(heading, QColor(0, 64, 64), Qt::white);
-  registers::fitCaption(heading);
+  heading->fitToBox();
 
   picture_ = new QWidget(this);
   picture_->setObjectName(QStringLiteral("Picture1"));

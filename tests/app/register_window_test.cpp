@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "program_harness.h"
+#include "registers/window_caption.h"
 #include "registers/window_check_list.h"
 #include "registers/window_digit_box.h"
 
@@ -142,6 +143,16 @@ TEST_F(RegisterWindowTest, EveryControlByItsDesignerNameAtItsPlaceAndSize) {
       const QString text = qobject_cast<QLabel*>(control) ? qobject_cast<QLabel*>(control)->text()
                                                           : qobject_cast<QPushButton*>(control)->text();
       EXPECT_EQ(text, u(caption)) << row.name;
+    }
+    // Every caption whole in its box at its designed size: the dots below "الغياب" and "التاريخ"
+    // included, whatever face stands in for the designed one.
+    for (const CaptionRow& row : kCaptions) {
+      if ((lateness ? row.lateness : row.absence) == nullptr || row.name[0] != 'L') continue;
+      auto* label = qobject_cast<registers::CaptionLabel*>(child<QWidget>(window, row.name));
+      ASSERT_NE(label, nullptr) << row.name << " is a caption";
+      EXPECT_TRUE(QRectF(label->contentsRect()).contains(label->inkArea()))
+          << row.name << ": ink " << label->inkArea().top() << ".." << label->inkArea().bottom() << " in a box of "
+          << label->contentsRect().height();
     }
     auto* caption = child<QLabel>(window, "Label1_3");
     EXPECT_EQ(caption->palette().color(QPalette::Window), QColor(0, 64, 64));

@@ -21,6 +21,7 @@
 #include "reports/history_dialog.h"
 #include "reports/history_layout.h"
 #include "reports/history_window.h"
+#include "registers/window_caption.h"
 
 namespace reports {
 namespace {
@@ -118,6 +119,15 @@ TEST(HistoryWindow, ControlsStandWhereDesigned) {
       EXPECT_EQ(w->geometry(), QRect(p.at.left / 15, p.at.top / 15, p.at.width / 15, p.at.height / 15)) << p.name;
       if (!p.caption.empty()) {
         EXPECT_EQ(qobject_cast<QLabel*>(w)->text(), qs(p.caption)) << p.name;
+      }
+      // A header or total caption shows whole, the dots below its letters included.
+      if (auto* caption = qobject_cast<registers::CaptionLabel*>(w)) {
+        const QRectF ink = caption->inkArea();
+        EXPECT_TRUE(QRectF(caption->contentsRect()).contains(ink))
+            << p.name << ": ink " << ink.left() << "," << ink.top() << " " << ink.width() << "x" << ink.height() << " in "
+            << caption->contentsRect().width() << "x" << caption->contentsRect().height();
+      } else if (p.name.rfind("Label", 0) == 0 && !p.caption.empty()) {
+        ADD_FAILURE() << p.name << " is not drawn as a caption";
       }
     }
 
