@@ -236,17 +236,22 @@ TEST(RegisterReports, BothRegistersPrintTheDayOnScreenAndOpenThePeriodReport) {
     expectTheThreeActions(reg, actions);
     program.chooseFilesIn(actions, "day");
 
-    // Today, 1448/7/7, is on screen: Bader's row of the day.
+    // Today, 1448/7/7, is on screen: Bader's row of the day, between the date line and the
+    // totals (two lines for lateness, three for absence).
+    const size_t totals = c.kind == RegisterKind::Lateness ? 2 : 3;
     actions->exportCsv();
     auto rows = csvRows((program.temp / "day.csv").string());
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1][0].text, "702");
-    EXPECT_EQ(rows[1][2].text, c.choice);
+    ASSERT_EQ(rows.size(), 3u + totals);
+    EXPECT_EQ(rows[0][1].text, "1448/7/7");
+    EXPECT_EQ(rows[2][0].text, "702");
+    EXPECT_EQ(rows[2][2].text, c.choice);
 
     // Another date typed into the boxes is the one printed: nobody on 1448/7/8.
     reg->findChild<QLineEdit*>("Text1_0")->setText("8");
     actions->exportCsv();
-    EXPECT_EQ(csvRows((program.temp / "day.csv").string()).size(), 1u);
+    rows = csvRows((program.temp / "day.csv").string());
+    EXPECT_EQ(rows.size(), 2u + totals);
+    EXPECT_EQ(rows[0][1].text, "1448/7/8");
 
     QAction* period = reg->findChild<QAction*>("OpenPeriodReport");
     ASSERT_NE(period, nullptr);
