@@ -1,6 +1,7 @@
 // The table-level rules: a row that breaks an index rule is refused and nothing is written, an
-// index whose keys cannot be built makes the table read-only, Arabic text keys under General
-// legacy, and the distinct-key counters written into the table definition.
+// index whose keys cannot be built makes the table read-only, a Jet 3 text key with no known bytes
+// is refused before any page changes, Arabic text keys under General legacy, and the distinct-key
+// counters written into the table definition.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -225,6 +226,39 @@ TEST(IndexMaintainer, RefusesAnIndexWhoseKeysCannotBeBuilt) {
   EXPECT_TRUE(report->problems.empty());
   ASSERT_EQ(report->notes.size(), 1u);
   EXPECT_TRUE(contains(report->notes[0], "keys not re-derived"));
+}
+
+// A Jet 3 text key whose bytes are not known (æ before an accent) is refused before any index page
+// changes, even though the table's first index ('DataIndex') could take its row; a ß in the same
+// place has a known key, and that row goes in.
+TEST(IndexMaintainer, Jet3TextWithoutAKnownKeyIsRefusedBeforeAnyPageChanges) {
+  SKIP_WITHOUT_FIXTURES();
+  SampleCopy s = SampleCopy::open("V1997/testIndexCodesV1997.mdb");
+  const auto& def = s.definition("Table1");
+  MemoryIndexStore store(s.channel());
+  auto m = IndexMaintainer::open(s.channel().format(), def, store, "testIndexCodesV1997.mdb");
+  ASSERT_TRUE(m.isOk()) << m.status().message();
+  ASSERT_TRUE(m->checkWritable().isOk());
+  const size_t data = indexNamed(*m, "DataIndex");
+  const size_t primary = indexNamed(*m, "PrimaryKey");
+  ASSERT_LT(data, primary) << "the refused key must come from the later index";
+  const size_t dataEntries = entryCount(s, def, data);
+
+  const std::vector<uint8_t> image = s.bytes();
+  const mdb::Status refusal = m->insertRow(
+      rowOf(def, {{"name", std::string("C\u00E6sar\u00E9")}, {"data", std::string("x")}}), {0x4000, 0});
+  EXPECT_EQ(refusal.code(), ErrorCode::Unsupported);
+  for (const char* part : {"U+00E6", "index 'PrimaryKey'", "table Table1"})
+    EXPECT_TRUE(contains(refusal.message(), part)) << refusal.message();
+  EXPECT_EQ(s.bytes(), image);
+  EXPECT_EQ(store.writes, 0u);
+  EXPECT_EQ(entryCount(s, def, data), dataEntries);
+
+  ASSERT_TRUE(
+      m->insertRow(rowOf(def, {{"name", std::string("Gro\u00DFm\u00E4rkte")}, {"data", std::string("x")}}), {0x4000, 0})
+          .isOk());
+  EXPECT_EQ(entryCount(s, def, data), dataEntries + 1);
+  expectTreesSound(s, def);
 }
 
 // Arabic text in a Jet 4 text index (General legacy): rows go in and out, the tree stays sound and

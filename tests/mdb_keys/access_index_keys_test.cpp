@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -96,9 +97,16 @@ TEST(AccessIndexKeys, EveryStoredKeyMatchesTheEncoder) {
   if (!fs::is_directory(root / "V1997") || !fs::is_directory(root / "V2000"))
     GTEST_SKIP() << "Access-made fixtures not found at " << root;
 
+  std::vector<fs::path> dirs = {root / "V1997", root / "V2000"};
+  // More Access-made files can be checked without copying them into the fixtures, e.g. nwind.mdb
+  // from mdbtools' test data, the only Jet 3 sample with ß before an accent or an embedded NUL.
+  if (const char* more = std::getenv("MDB_KEYS_MORE_FIXTURES"); more && *more) {
+    EXPECT_TRUE(fs::is_directory(more)) << "MDB_KEYS_MORE_FIXTURES names no directory: " << more;
+    dirs.emplace_back(more);
+  }
   std::vector<fs::path> files;
-  for (const char* dir : {"V1997", "V2000"})
-    for (const auto& entry : fs::directory_iterator(root / dir))
+  for (const fs::path& dir : dirs)
+    for (const auto& entry : fs::directory_iterator(dir))
       if (entry.path().extension() == ".mdb") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
 

@@ -183,6 +183,75 @@ TEST(TextKeys, ExamplesReadFromAccessIndexPages) {
     EXPECT_EQ(keyOf(column(ColumnType::Text, c.ascending, c.order), c.text), c.expected) << c.what;
 }
 
+// Jet 3 keys Access wrote in nwind.mdb (mdbtools' test data; not among the shared fixtures) and
+// in testIndexCodesV1997.mdb: trailing spaces, ß with and without accents around it, and NUL.
+TEST(TextKeys, General97KeysAccessWroteForSpacesSharpSAndNul) {
+  const std::vector<TextCase> cases = {
+      {"Access: nwind Customers.City, the trailing space is not keyed",
+       kGeneral97,
+       true,
+       "Frankfurt a.M. ",
+       {0x7F, 0x67, 0x75, 0x60, 0x70, 0x6C, 0x67, 0x78, 0x75, 0x77, 0x11, 0x60, 0x1F, 0x6F, 0x1F, 0x00}},
+      {"Access: nwind Products, ß without accents",
+       kGeneral97,
+       true,
+       "NuNuCa Nu\u00DF-Nougat-Creme",
+       {0x7F, 0x70, 0x78, 0x70, 0x78, 0x62, 0x60, 0x11, 0x70, 0x78, 0x76, 0x76, 0x1E,
+        0x70, 0x72, 0x78, 0x68, 0x60, 0x77, 0x1E, 0x62, 0x75, 0x66, 0x6F, 0x66, 0x00}},
+      {"Access: nwind Products, ß after the last accent",
+       kGeneral97,
+       true,
+       "Original Frankfurter gr\u00FCne So\u00DFe",
+       {0x7F, 0x72, 0x75, 0x6A, 0x68, 0x6A, 0x70, 0x60, 0x6D, 0x11, 0x67, 0x75, 0x60,
+        0x70, 0x6C, 0x67, 0x78, 0x75, 0x77, 0x66, 0x75, 0x11, 0x68, 0x75, 0x78, 0x70,
+        0x66, 0x11, 0x76, 0x72, 0x76, 0x76, 0x66, 0x02, 0x22, 0x22, 0x22, 0x22, 0x60}},
+      {"Access: nwind Suppliers, ß right after the accent",
+       kGeneral97,
+       true,
+       "Heli S\u00FC\u00DFwaren GmbH & Co. KG",
+       {0x7F, 0x69, 0x66, 0x6D, 0x6A, 0x11, 0x76, 0x78, 0x76, 0x76, 0x7B, 0x60, 0x75, 0x66, 0x70, 0x11,
+        0x68, 0x6F, 0x61, 0x69, 0x11, 0x17, 0x11, 0x62, 0x72, 0x1F, 0x11, 0x6C, 0x68, 0x02, 0x22, 0x60}},
+      {"Access: nwind Suppliers, ß before an accent holds two accent places",
+       kGeneral97,
+       true,
+       "Plutzer Lebensmittelgro\u00DFm\u00E4rkte AG",
+       {0x7F, 0x73, 0x6D, 0x78, 0x77, 0x7E, 0x66, 0x75, 0x11, 0x6D, 0x66, 0x61, 0x66, 0x70,
+        0x76, 0x6F, 0x6A, 0x77, 0x77, 0x66, 0x6D, 0x68, 0x75, 0x72, 0x76, 0x76, 0x6F, 0x60,
+        0x75, 0x6C, 0x77, 0x66, 0x11, 0x60, 0x68, 0x02, 0x22, 0x22, 0x22, 0x22, 0x22, 0x60}},
+      {"Access: testIndexCodesV1997 Table14_desc, ß descending",
+       kGeneral97,
+       false,
+       "a\u00DFa",
+       {0x80, 0x9F, 0x89, 0x89, 0x9F, 0xFF}},
+      {"Access: nwind MSysModules2, an embedded NUL keys like the other controls",
+       kGeneral97,
+       true,
+       std::string("Lock\0", 5),
+       {0x7F, 0x6D, 0x72, 0x62, 0x6C, 0x10, 0x00}},
+  };
+  for (const TextCase& c : cases)
+    EXPECT_EQ(keyOf(column(ColumnType::Text, c.ascending, c.order), c.text), c.expected) << c.what;
+}
+
+// What the nwind keys imply beyond themselves: ß keys as "ss" wherever it stands, so a unique
+// General 97 index takes "Straße" and "Strasse" for the same value; Æ/æ and Œ/œ with no accent
+// after them key as their two letters (testIndexCodesV1997 holds them without accents only).
+TEST(TextKeys, General97TwoLetterCharactersKeyAsTheirLetters) {
+  const std::vector<std::pair<std::string, std::string>> sameKeys = {
+      {"Stra\u00DFe", "Strasse"},
+      {"\u00DF\u00E9", "ss\u00E9"},
+      {"\u00E9\u00DF\u00E0\u00DF\u00FC", "\u00E9ss\u00E0ss\u00FC"},
+      {"C\u00E6sar", "Caesar"},
+      {"\u00E9\u00C6", "\u00E9AE"},
+      {"\u0152uvre", "OEuvre"},
+      {"\u00E0 \u0153il", "\u00E0 oeil"},
+  };
+  for (bool ascending : {true, false}) {
+    const IndexKeyColumn c = column(ColumnType::Text, ascending, kGeneral97);
+    for (const auto& [text, letters] : sameKeys) EXPECT_EQ(keyOf(c, text), keyOf(c, letters)) << text;
+  }
+}
+
 TEST(TextKeys, JapaneseTailFromAccessHasTrimmedFlagsAndSuffix) {
   // Access: the key of this row ends with these bytes (every 2-bit flag was a trimmed 3).
   const Bytes key = keyOf(column(ColumnType::Text), "\u6F22\u5B57\u4EEE\u540D\u4EA4\u3058\u308A\u6587");
@@ -317,6 +386,13 @@ TEST(IndexKeys, RefusesWhatItCannotEncodeExactly) {
        std::string("abc"), mdb::ErrorCode::Unsupported, "version 2"},
       {"Arabic letters in Jet 3 (CP1256) text under General 97", column(ColumnType::Text, true, kGeneral97),
        std::string("علي"), mdb::ErrorCode::Unsupported, "U+0639"},
+      {"æ before an accented letter under General 97 (its accent places are unknown)",
+       column(ColumnType::Text, true, kGeneral97), std::string("C\u00E6sar\u00E9"), mdb::ErrorCode::Unsupported,
+       "U+00E6 (\u00E6)"},
+      {"Œ (CP1252 0x8C) before an accented letter, descending", column(ColumnType::Memo, false, kGeneral97),
+       std::string("\u0152uvr\u00E9"), mdb::ErrorCode::Unsupported, "U+0152"},
+      {"Æ refused when a ß stands between it and the accent", column(ColumnType::Text, true, kGeneral97),
+       std::string("\u00C6\u00DF\u00E9"), mdb::ErrorCode::Unsupported, "U+00C6"},
       {"OLE columns are not indexable", column(ColumnType::Ole), Bytes{1}, mdb::ErrorCode::Unsupported, "OLE"},
       {"value of the wrong kind", column(ColumnType::Long), std::string("5"), mdb::ErrorCode::InvalidArgument,
        "not of the column's type"},

@@ -149,6 +149,9 @@ Result<CodeTable> CodeTable::parseGeneral97(std::string_view base, std::string_v
     if (c == CharClass::Unprintable || c == CharClass::UnprintableExt || c == CharClass::InternationalExt)
       return tableError("General 97", unit, "class not used by General 97");
   }
+  // The published line for U+0000 is X only because its loader sends unmapped characters to line 0.
+  // Access keys NUL like the other C0 controls: nwind's MSysModules2 "Lock\0" is 6D 72 62 6C 10 00.
+  table.codes_[0] = table.codes_[1];
   size_t lineNo = 0;
   while (auto line = nextLine(mappings)) {
     size_t comma = line->find(',');

@@ -2,9 +2,12 @@
 // (0, per accented character: a 2 for each "significant" character since the previous accent,
 // then the accent's nibble; closing 0; packed high nibble first). Descending inverts all of it.
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "mdb/keys/text_key.h"
+#include "mdb/keys/utf16_text.h"
 
 namespace mdb::keys {
 
@@ -20,6 +23,25 @@ std::string unitName(char16_t unit) {
   return buf;
 }
 
+constexpr size_t kPlacesUnknown = std::numeric_limits<size_t>::max();
+
+// The code table lists ß, Æ/æ and Œ/œ as simple (primaries of "ss", "ae", "oe", no nibble of their
+// own), but Access 97 sorts them as the two letters, and each of those letters is one that can take
+// an accent, so the character may hold accent places. That only shows when an accented letter
+// follows. For ß it is two places: nwind's "Plutzer Lebensmittelgroßmärkte AG" has eleven
+// placeholder nibbles before the ä's accent, nine for the significant letters before it and two for
+// the ß. No key Access wrote shows æ or œ before an accent, so their count is unknown.
+size_t accentPlacesOf(char16_t unit) {
+  switch (unit) {
+    case u'\u00DF': return 2;
+    case u'\u00C6':
+    case u'\u00E6':
+    case u'\u0152':
+    case u'\u0153': return kPlacesUnknown;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 Status appendGeneral97TextKey(const CodeTable& table, std::u16string_view text, bool ascending, Bytes& out) {
@@ -27,6 +49,7 @@ Status appendGeneral97TextKey(const CodeTable& table, std::u16string_view text, 
   const size_t start = out.size();
   std::vector<uint8_t> nibbles;
   size_t significantSinceAccent = 0;
+  std::optional<char16_t> placesUnknownFor;  // set until an accent would need its count
 
   for (char16_t unit : text) {
     const CharCode& code = table.lookup(unit);
@@ -34,12 +57,25 @@ Status appendGeneral97TextKey(const CodeTable& table, std::u16string_view text, 
       case CharClass::Ignored: break;
       case CharClass::Simple:
         out.insert(out.end(), code.primary.begin(), code.primary.begin() + code.primaryLength);
+        if (const size_t places = accentPlacesOf(unit); places == kPlacesUnknown) {
+          if (!placesUnknownFor) placesUnknownFor = unit;
+        } else {
+          significantSinceAccent += places;
+        }
         break;
       case CharClass::Significant:
         out.insert(out.end(), code.primary.begin(), code.primary.begin() + code.primaryLength);
         ++significantSinceAccent;
         break;
       case CharClass::International:
+        if (placesUnknownFor) {
+          // Guessing the count would put the key among the wrong neighbours in Access's index.
+          out.resize(start);
+          const char16_t unknown = *placesUnknownFor;
+          return Status::error(ErrorCode::Unsupported, "character " + unitName(unknown) + " (" +
+                                                           utf16ToUtf8(std::u16string_view(&unknown, 1)) +
+                                                           ") before an accented letter has no known General 97 key");
+        }
         out.insert(out.end(), code.primary.begin(), code.primary.begin() + code.primaryLength);
         if (nibbles.empty()) nibbles.push_back(kAccentBounds);
         nibbles.insert(nibbles.end(), significantSinceAccent, kAccentPlaceholder);

@@ -13,7 +13,8 @@ namespace mdb::keys {
 inline constexpr size_t kMaxIndexedTextUnits = 255;
 
 // What Access keys on: the first 255 units, then without trailing spaces (only U+0020), so
-// "ab" and "ab  " give the same key.
+// "ab" and "ab  " give the same key. Jet 3 does the same: nwind's Customers.City "Frankfurt a.M. "
+// is keyed without the space.
 std::u16string_view indexedTextPart(std::u16string_view text);
 
 // Jet 4 General legacy and General (one algorithm, different tables). Appends to `out`.
@@ -28,6 +29,9 @@ Status appendGeneralTextKey(const CodeTable& table, std::u16string_view text, bo
 // (ASCII, the French letters, the punctuation extras) key exactly as in a CP1252 file, whether
 // Access 97 keyed the byte or the character; the 64 others (Arabic letters and the like) are
 // refused, since nobody knows what Access 97 wrote for them under General.
+// ß holds two accent places, as the "ss" it sorts as; Æ/æ and Œ/œ (also two letters that can take
+// accents) are refused when an accented letter follows them, since no key Access wrote shows how
+// many places they hold (Unsupported, naming the character).
 Status appendGeneral97TextKey(const CodeTable& table, std::u16string_view text, bool ascending, Bytes& out);
 
 }  // namespace mdb::keys
