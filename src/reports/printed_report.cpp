@@ -7,6 +7,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -44,16 +45,60 @@ QTextOption rtl(Qt::Alignment alignment, bool wrap = true) {
 const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
 const Qt::Alignment kCentre = Qt::AlignCenter;
 
-double textHeight(const QFontMetricsF& metrics, const QString& text, double width) {
-  // Most cells hold one short line; only a text wider than its cell is laid out word by word.
-  if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= width) return metrics.height();
-  QRectF bound = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignRight, text);
-  return std::max(bound.height(), metrics.height());
+// The lines of a text laid out as drawText lays it out (at word boundaries, or anywhere in a word
+// longer than the line), and their height.
+struct TextLines {
+  int count = 1;
+  double height = 0;
+};
+
+TextLines layOut(const QFont& font, const QString& text, double width) {
+  // Most cells hold one short line; only a text wider than its cell is laid out line by line.
+  const QFontMetricsF metrics(font);
+  if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= width) return {1, metrics.height()};
+  QString lines = text;
+  lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(lines, font);
+  layout.setTextOption(rtl(kRight));
+  TextLines out{0, 0};
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    ++out.count;
+    out.height += line.height();
+  }
+  layout.endLayout();
+  out.count = std::max(out.count, 1);
+  out.height = std::max(out.height, metrics.height());
+  return out;
 }
 
-double textHeight(const QFont& font, const QString& text, double width) {
-  return textHeight(QFontMetricsF(font), text, width);
+double textHeight(const QFont& font, const QString& text, double width) { return layOut(font, text, width).height; }
+
+// A stored value can be any length (a Memo name of ten thousand letters): past `maxLines` lines
+// the text is cut and ends with a mark the reader sees, so one value never pushes the table, the
+// totals or the signature lines off the paper.
+QString cutToFit(const QFont& font, const QString& text, double width, int maxLines) {
+  if (layOut(font, text, width).count <= maxLines) return text;
+  const QString mark = QStringLiteral(" …");
+  auto prefix = [&](qsizetype n) {
+    if (n > 0 && n < text.size() && text[n - 1].isHighSurrogate()) --n;
+    return text.left(n) + mark;
+  };
+  qsizetype lo = 0, hi = text.size();
+  while (lo < hi) {
+    const qsizetype mid = (lo + hi + 1) / 2;
+    if (layOut(font, prefix(mid), width).count <= maxLines) lo = mid;
+    else hi = mid - 1;
+  }
+  return prefix(lo);
 }
+
+// The most a heading line, a paragraph and a table cell may take, in lines of their own font:
+// with the heading's five lines, a page always has room for the rows, totals and signatures.
+constexpr int kHeadingLines = 2;
+constexpr int kParagraphLines = 6;
+constexpr int kCellLines = 12;
 
 }  // namespace
 
@@ -84,21 +129,33 @@ QFont reportFont(int size, bool bold) {
 }
 
 void PrintedReport::setHeading(QString title, QStringList lines) {
-  title_ = std::move(title);
-  lines_ = std::move(lines);
+  const QFont titleFont = reportFont(kTitleSize, true), lineFont = reportFont(kLineSize);
+  title_ = cutToFit(titleFont, title, kBodyWidth, kHeadingLines);
+  lines_.clear();
+  for (const QString& line : lines) lines_ << cutToFit(lineFont, line, kBodyWidth, kHeadingLines);
   laidOut_ = false;
 }
 
 void PrintedReport::addParagraph(QString text, bool bold) {
   Block b;
   b.kind = Block::Paragraph;
-  b.text = std::move(text);
+  const QFont font = reportFont(kLineSize, bold);
+  b.text = cutToFit(font, text, kBodyWidth, kParagraphLines);
   b.bold = bold;
   blocks_.push_back(std::move(b));
   laidOut_ = false;
 }
 
 void PrintedReport::addTable(PrintedTable table) {
+  // Bold is the wider face: a cut that fits it fits a plain row too.
+  const QFont bold = reportFont(kCellSize, true);
+  auto cut = [&](QStringList& cells) {
+    for (int c = 0; c < cells.size() && c < static_cast<int>(table.widths.size()); ++c)
+      cells[c] = cutToFit(bold, cells[c], table.widths[static_cast<size_t>(c)] * kBodyWidth - 2 * kCellPadding,
+                          kCellLines);
+  };
+  cut(table.headers);
+  for (QStringList& row : table.rows) cut(row);
   Block b;
   b.kind = Block::Table;
   b.table = std::move(table);
@@ -130,11 +187,10 @@ double PrintedReport::headingHeight() const {
 }
 
 double PrintedReport::rowHeight(const PrintedTable& table, const QStringList& cells, bool header) const {
-  const QFontMetricsF metrics(reportFont(kCellSize, header));
+  const QFont font = reportFont(kCellSize, header);
   double h = 0;
   for (int c = 0; c < cells.size() && c < static_cast<int>(table.widths.size()); ++c)
-    h = std::max(h,
-                 textHeight(metrics, cells[c], table.widths[static_cast<size_t>(c)] * kBodyWidth - 2 * kCellPadding));
+    h = std::max(h, textHeight(font, cells[c], table.widths[static_cast<size_t>(c)] * kBodyWidth - 2 * kCellPadding));
   return h + 2 * kCellPadding;
 }
 

@@ -17,10 +17,23 @@ QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 
 QString iso(const std::string& s) { return directed(qs(s)); }
 
+// A stored value inside a heading line: room for any real name, and never so long that the words
+// after it on the line ("الرقم: 102") fall off the page.
+QString headingValue(const std::string& s) {
+  constexpr qsizetype kMost = 80;
+  QString value = qs(s);
+  if (value.size() > kMost) {
+    qsizetype n = kMost;
+    if (value[n - 1].isHighSurrogate()) --n;
+    value = value.left(n) + QStringLiteral(" …");
+  }
+  return directed(value);
+}
+
 QStringList headingLines(const PrintHeading& h, const QString& subject) {
   QStringList lines;
-  lines << QStringLiteral("المدرسة: %1").arg(iso(h.school.schoolName))
-        << QStringLiteral("العام الدراسي: %1").arg(iso(h.school.academicYear));
+  lines << QStringLiteral("المدرسة: %1").arg(headingValue(h.school.schoolName))
+        << QStringLiteral("العام الدراسي: %1").arg(headingValue(h.school.academicYear));
   if (!subject.isEmpty()) lines << subject;
   lines << QStringLiteral("تاريخ الطباعة: %1 هـ الموافق %2 م")
                .arg(iso(hijriText(h.printedHijri)), h.printedGregorian.toString(QStringLiteral("yyyy/M/d")));
@@ -61,7 +74,7 @@ PrintedReport employeeRecordDocument(const PrintHeading& heading, data::Register
   const HistoryLayout& layout = historyLayout(kind);
   PrintedReport doc;
   doc.setHeading(lateness ? QStringLiteral("سجل تأخر موظف") : QStringLiteral("سجل غياب موظف"),
-                 headingLines(heading, QStringLiteral("الموظف: %1    الرقم: %2").arg(iso(name), iso(number))));
+                 headingLines(heading, QStringLiteral("الموظف: %1    الرقم: %2").arg(headingValue(name), headingValue(number))));
 
   PrintedTable table;
   for (const HistoryColumn& c : layout.columns) table.headers << qs(c.headerCaption);

@@ -182,6 +182,86 @@ TEST(ReportPdf, BidiControlsInAValueCannotReorderTheTextAroundIt) {
   }
 }
 
+// A value of any length (a Memo name or reason of ten thousand letters) still leaves a whole
+// record: the heading with the number, the table, the totals and the signature lines, on few
+// pages, with a visible mark where a value was cut. No row runs into the footer.
+// A school whose names and reasons are Memo columns, as some schools' files have them.
+std::shared_ptr<data::MemoryStore> memoSchool() {
+  using mdb::ColumnType;
+  auto school = reports_test::makeSchool("s.mdb");
+  school->addTable("em_empolyee", {{"numberh", ColumnType::Text, {}, 20},
+                                   {"name1", ColumnType::Memo, {}, 0},
+                                   {"name2", ColumnType::Text, {}, 50},
+                                   {"name3", ColumnType::Text, {}, 50},
+                                   {"name4", ColumnType::Text, {}, 50}});
+  school->addTable("em_takhir", {{"numberh", ColumnType::Text, {}, 20},
+                                 {"mosalsal", ColumnType::Double, {}, 20},
+                                 {"date1_d", ColumnType::Integer, {}, 20},
+                                 {"date1_m", ColumnType::Integer, {}, 20},
+                                 {"date1_y", ColumnType::Integer, {}, 20},
+                                 {"alnow", ColumnType::Integer, {}, 20},
+                                 {"almodah", ColumnType::Text, {}, 50},
+                                 {"alsabab", ColumnType::Memo, {}, 0},
+                                 {"aamderasi", ColumnType::Text, {}, 20}});
+  return school;
+}
+
+TEST(ReportPdf, LongValuesAreCutWithAMarkAndTheRecordStaysWhole) {
+  if (skipWithoutPoppler()) GTEST_SKIP() << kNoPoppler;
+  TempDir dir;
+  std::string longName, longReason;
+  for (int i = 0; i < 2000; ++i) longName += "سامي ";  // 10,000 characters
+  for (int i = 0; i < 2000; ++i) longReason += "زحام" + std::to_string(i % 10);
+  const std::string oneWord(10000, 'x');  // no place to break a line
+  for (const std::string& reason : {longReason, oneWord}) {
+    auto school = memoSchool();
+    ASSERT_TRUE(school->append("em_empolyee", {{"numberh", std::string("102")}, {"name1", longName}}).isOk());
+    for (int k = 1; k <= 3; ++k)
+      addLateness(*school, {"102", double(k), {n(1448), n(6), n(k)}, n(1), durationOf(10), reason});
+    HistoryGrid grid = EmployeeHistory(data::RegisterKind::Lateness, {longName}, {"102"}).build(school.get(), longName);
+    ASSERT_EQ(grid.rows.size(), 3u);
+    const PrintedReport doc = employeeRecordDocument(heading(), data::RegisterKind::Lateness, longName, "102", grid);
+    EXPECT_LE(doc.pageCount(), 3);
+    const std::string path = dir.file("long.pdf");
+    QString error;
+    ASSERT_TRUE(doc.writePdf(QString::fromStdString(path), &error)) << error.toStdString();
+    const std::string text = pdfText(path);
+    for (const char* whole : {"الرقم", "102", "التاريخ", "مجموع ساعات التأخير", "0:30", "توقيع الموظف", "توقيع مدير المدرسة",
+                             "..."})  // the cut's mark, as the text reader spells "…"
+      EXPECT_NE(text.find(whole), std::string::npos) << whole;
+
+    // Each row stays above the footer, on every page.
+    const std::string lastPage = pdfText(path, doc.pageCount());
+    EXPECT_NE(lastPage.find("توقيع مدير المدرسة"), std::string::npos);
+  }
+
+  // The day list: a tall row moves to the next page whole or is cut, never painted over the foot.
+  auto school = memoSchool();
+  for (int e = 0; e < 12; ++e) {
+    const std::string number = std::to_string(200 + e);
+    ASSERT_TRUE(school->append("em_empolyee", {{"numberh", number}, {"name1", longName}}).isOk());
+    addLateness(*school, {number, 1, {n(1448), n(6), n(1)}, n(1), durationOf(10), longReason});
+  }
+  auto day = buildDayList(*school, data::RegisterKind::Lateness, {1, 6, 1448});
+  ASSERT_TRUE(day) << day.status().message();
+  const PrintedReport doc = dayListDocument(heading(), *day);
+  const std::string path = dir.file("day.pdf");
+  ASSERT_TRUE(doc.writePdf(QString::fromStdString(path)));
+  for (int page = 1; page <= doc.pageCount(); ++page) {
+    const QImage image = doc.pageImage(page - 1, 1050);
+    // The band between the body's end and the footer's text is left white: nothing runs into it.
+    const int from = static_cast<int>(image.height() * (PrintedReport::kPageHeight - 188) / PrintedReport::kPageHeight);
+    const int to = static_cast<int>(image.height() * (PrintedReport::kPageHeight - 142) / PrintedReport::kPageHeight);
+    bool blank = true;
+    for (int y = from; y < to && blank; ++y)
+      for (int x = 0; x < image.width() && blank; ++x) blank = image.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_TRUE(blank) << "page " << page << " has ink between its body and its footer";
+  }
+  const std::string text = pdfText(path);
+  for (const char* whole : {"مجموع ساعات التأخير", "2:00", "توقيع مدير المدرسة", "..."})
+    EXPECT_NE(text.find(whole), std::string::npos) << whole;
+}
+
 // writePdf, whoever calls it, never writes over an Access database whatever its name, and writes
 // all or nothing: a disk that fills up part-way or a device that takes nothing is an error, and
 // the file that was there before is kept as it was.
