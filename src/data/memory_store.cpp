@@ -226,26 +226,36 @@ Status MemoryStore::rollback() {
 }
 
 std::shared_ptr<MemoryStore> MemoryStoreOpener::create(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   auto store = std::make_shared<MemoryStore>(path);
   stores_[path] = store;
   return store;
 }
 
-void MemoryStoreOpener::put(std::shared_ptr<MemoryStore> store) { stores_[store->path()] = std::move(store); }
+void MemoryStoreOpener::put(std::shared_ptr<MemoryStore> store) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  stores_[store->path()] = std::move(store);
+}
 
-void MemoryStoreOpener::erase(const std::string& path) { stores_.erase(path); }
+void MemoryStoreOpener::erase(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  stores_.erase(path);
+}
 
 std::shared_ptr<MemoryStore> MemoryStoreOpener::find(const std::string& path) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
   auto it = stores_.find(path);
   return it == stores_.end() ? nullptr : it->second;
 }
 
 int MemoryStoreOpener::openCount(const std::string& path) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
   auto it = opens_.find(path);
   return it == opens_.end() ? 0 : it->second;
 }
 
 Result<std::shared_ptr<Store>> MemoryStoreOpener::open(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   ++opens_[path];
   auto it = stores_.find(path);
   if (it == stores_.end()) {
@@ -255,6 +265,9 @@ Result<std::shared_ptr<Store>> MemoryStoreOpener::open(const std::string& path) 
   return std::shared_ptr<Store>(it->second);
 }
 
-bool MemoryStoreOpener::fileExists(const std::string& path) const { return stores_.count(path) != 0; }
+bool MemoryStoreOpener::fileExists(const std::string& path) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return stores_.count(path) != 0;
+}
 
 }  // namespace data

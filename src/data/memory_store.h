@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,10 +95,12 @@ class MemoryStoreOpener : public StoreOpener {
   // How many times `path` was opened (successfully or not).
   int openCount(const std::string& path) const;
 
+  // Safe from several threads at once, as the period report opens its store on its own thread.
   Result<std::shared_ptr<Store>> open(const std::string& path) override;
   bool fileExists(const std::string& path) const override;
 
  private:
+  mutable std::mutex mutex_;  // guards the maps below
   std::map<std::string, std::shared_ptr<MemoryStore>> stores_;
   mutable std::map<std::string, int> opens_;
 };

@@ -2,19 +2,25 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <chrono>
+#include <thread>
 
 #include "reports/arabic_count.h"
 #include "reports/hijri_days.h"
+#include "reports/page_preview.h"
+#include "reports/period_report_build.h"
 #include "reports/report_actions.h"
 #include "reports/report_documents.h"
 #include "reports/school_roster.h"
@@ -65,7 +71,16 @@ PeriodReportWindow::PeriodReportWindow(data::StoreOpener& stores, std::string sc
   cancel_ = new QPushButton(QStringLiteral("إلغاء"), this);
   cancel_->setObjectName(QStringLiteral("CancelReport"));
   cancel_->hide();
-  connect(cancel_, &QPushButton::clicked, this, [this] { cancelRequested_ = true; });
+  connect(cancel_, &QPushButton::clicked, this, [this] {
+    // Said at once; whatever the build's thread still hands over is for a request no longer wanted.
+    pause_->stop();
+    for (auto& build : builds_) build->cancel();
+    ++generation_;
+    building_ = false;
+    progress_->hide();
+    cancel_->hide();
+    showProblem(qs(kCancelledMessage));
+  });
   work->addWidget(status_, 1);
   work->addWidget(progress_, 1);
   work->addWidget(cancel_);
@@ -74,13 +89,10 @@ PeriodReportWindow::PeriodReportWindow(data::StoreOpener& stores, std::string sc
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("Preview"));
   scroll->setWidgetResizable(true);
-  pages_ = new QWidget(scroll);
-  pages_->setLayoutDirection(Qt::LeftToRight);
-  pagesLayout_ = new QVBoxLayout(pages_);
-  pagesLayout_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  pages_ = new PagePreview(kPreviewWidth, scroll);
+  pages_->setObjectName(QStringLiteral("PreviewPages"));
   scroll->setWidget(pages_);
-  pages_->setBackgroundRole(QPalette::Dark);
-  pages_->setAutoFillBackground(true);
   outer->addWidget(scroll, 1);
 
   ReportContent content;
@@ -128,30 +140,46 @@ PeriodReportWindow::PeriodReportWindow(data::StoreOpener& stores, std::string sc
       to_->setText(qs(hijriText(month->to)));
     }
   }
-  connect(from_, &QLineEdit::textChanged, this, &PeriodReportWindow::refresh);
-  connect(to_, &QLineEdit::textChanged, this, &PeriodReportWindow::refresh);
+  // A report is asked for once typing pauses, not at every keystroke: "1448/6/29" typed is one
+  // report, not nine.
+  pause_ = new QTimer(this);
+  pause_->setSingleShot(true);
+  pause_->setInterval(400);
+  connect(pause_, &QTimer::timeout, this, &PeriodReportWindow::refresh);
+  for (QLineEdit* box : {from_, to_}) {
+    connect(box, &QLineEdit::textChanged, pause_, qOverload<>(&QTimer::start));
+    connect(box, &QLineEdit::returnPressed, this, &PeriodReportWindow::refresh);
+  }
   refresh();
 }
 
-PeriodReportWindow::~PeriodReportWindow() = default;
+PeriodReportWindow::~PeriodReportWindow() {
+  // Each build is cancelled and its thread joined before the window it reports to is gone.
+  builds_.clear();
+}
 
-int PeriodReportWindow::previewPageCount() const { return pagesLayout_->count(); }
+int PeriodReportWindow::previewPageCount() const { return pages_->pageCount(); }
 
 void PeriodReportWindow::showProblem(const QString& text) {
   report_.reset();
   status_->setText(text);
-  while (QLayoutItem* item = pagesLayout_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  pages_->setDocument(nullptr);
+}
+
+void PeriodReportWindow::dropFinishedBuilds() {
+  // The newest is kept while it runs; older ones go once their thread has noticed the cancel.
+  std::erase_if(builds_, [](const std::unique_ptr<PeriodReportBuild>& b) { return b->finished(); });
 }
 
 void PeriodReportWindow::refresh() {
-  if (building_) {
-    // A date changed while a report was being made: that one is out of date.
-    cancelRequested_ = true;
-    return;
-  }
+  pause_->stop();
+  for (auto& build : builds_) build->cancel();
+  dropFinishedBuilds();
+  const int generation = ++generation_;
+  building_ = false;
+  progress_->hide();
+  cancel_->hide();
+
   auto from = parseHijri(from_->text().trimmed().toStdString());
   auto to = parseHijri(to_->text().trimmed().toStdString());
   if (!from) return showProblem(qs(from.status().message()));
@@ -159,52 +187,63 @@ void PeriodReportWindow::refresh() {
   HijriRange range{*from, *to};
   if (mdb::Status checked = checkRange(range); !checked.isOk()) return showProblem(qs(checked.message()));
 
-  auto opened = stores_.open(schoolPath_);
-  if (!opened)
-    return showProblem(
-        QStringLiteral("تعذر فتح قاعدة بيانات المدرسة:\n%1\n%2").arg(qs(schoolPath_), qs(opened.status().message())));
-
   building_ = true;
-  cancelRequested_ = false;
-  from_->setReadOnly(true);
-  to_->setReadOnly(true);
+  report_.reset();
   progress_->setValue(0);
   progress_->show();
   cancel_->show();
   status_->setText(QStringLiteral("جارٍ إعداد التقرير…"));
   std::optional<data::HijriDate> today;
   if (auto now = data::todayHijri(clock_)) today = *now;
-  auto built = buildPeriodReport(
-      **opened, range,
-      [this](int percent) {
-        progress_->setValue(percent);
-        // Lets the cancel button be pressed while the tables are read.
-        QApplication::processEvents();
-        return !cancelRequested_;
+  // The callbacks run on the build's thread: they hand over to this window's thread, where a
+  // result that is no longer the newest request's is dropped.
+  builds_.push_back(std::make_unique<PeriodReportBuild>(
+      stores_, schoolPath_, range, today,
+      [this, generation](int percent) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, percent] {
+              if (generation == generation_ && building_) progress_->setValue(percent);
+            },
+            Qt::QueuedConnection);
       },
-      today);
+      [this, generation](PeriodReportBuilt built) {
+        QMetaObject::invokeMethod(
+            this, [this, generation, built = std::move(built)]() mutable { showBuilt(generation, std::move(built)); },
+            Qt::QueuedConnection);
+      }));
+}
+
+void PeriodReportWindow::showBuilt(int generation, PeriodReportBuilt built) {
+  dropFinishedBuilds();
+  if (generation != generation_) return;  // a newer request is under way
   building_ = false;
-  from_->setReadOnly(false);
-  to_->setReadOnly(false);
   progress_->hide();
   cancel_->hide();
-  if (!built) return showProblem(qs(built.status().message()));
-
-  showProblem(QString());
-  report_ = std::move(*built);
+  if (!built.report) {
+    const mdb::Status& failure = built.report.status();
+    if (failure.message() == kCancelledMessage) return showProblem(qs(kCancelledMessage));
+    return showProblem(
+        QStringLiteral("تعذر إعداد التقرير من قاعدة بيانات المدرسة:\n%1\n%2").arg(qs(schoolPath_), qs(failure.message())));
+  }
+  report_ = std::move(*built.report);
   size_t days = report_->days.size();
   if (!report_->days.empty() && !report_->days.back().date) --days;  // the incomplete line is no day
   status_->setText(qs(countedNoun(static_cast<int64_t>(report_->employees.size()), kEmployees) + "، " +
                       countedNoun(static_cast<int64_t>(days), kDays)));
-  const data::SchoolFiles files = data::SchoolFiles::beside(schoolPath_);
-  PrintedReport doc = periodDocument(printHeadingNow(schoolHeading(stores_, files, schoolPath_, **opened)), *report_);
-  for (int page = 0; page < doc.pageCount(); ++page) {
-    auto* label = new QLabel(pages_);
-    label->setObjectName(QStringLiteral("PreviewPage_%1").arg(page));
-    label->setPixmap(QPixmap::fromImage(doc.pageImage(page, kPreviewWidth)));
-    label->setFrameStyle(QFrame::Box | QFrame::Plain);
-    pagesLayout_->addWidget(label);
+  pages_->setDocument(std::move(built.document));
+}
+
+bool PeriodReportWindow::settle(int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (pause_->isActive() || building_) {
+    if (clock.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (building_ && builds_.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  return true;
 }
 
 }  // namespace reports
