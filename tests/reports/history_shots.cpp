@@ -15,6 +15,7 @@
 #include "data/text_rules.h"
 #include "history_school.h"
 #include "reports/history_window.h"
+#include "reports/period_report_window.h"
 
 namespace {
 
@@ -55,6 +56,14 @@ int demoShots(QApplication& app, const QString& folder, const std::string& drive
     if (!window.grab().save(file)) return 1;
     qInfo("%s (%d rows)", qPrintable(file), window.rowCount());
   }
+  // The period report of the school's current month, its preview painted.
+  reports::PeriodReportWindow period(opener, path);
+  period.show();
+  period.settle();
+  app.processEvents();
+  const QString file = folder + "/demo-" + QString::fromStdString(code) + "-PeriodReport.png";
+  if (!period.grab().save(file)) return 1;
+  qInfo("%s (%d pages)", qPrintable(file), period.previewPageCount());
   return 0;
 }
 
