@@ -13,6 +13,8 @@
 #include "mdb/database_writer.h"
 #include "mdb/internal/data_page.h"
 #include "mdb/table_creator.h"
+#include "mdb/write/database_writer_impl.h"
+#include "mdb/write/table_definition_stream.h"
 #include "mdb/write/transaction_view.h"
 
 namespace fuzzwrite {
@@ -25,7 +27,8 @@ using mdb::internal::DataPage;
 // The engine creates tables without indexes; the index here is added the way the database
 // creator adds the system tables' indexes: an empty leaf as root page, an inline usage map
 // listing it in the table's map page, and the definition rebuilt with the index block.
-mdb::Status addNameIndex(DatabaseWriter& w, uint32_t tdefPage) {
+mdb::Status addNameIndex(DatabaseWriter& writer, uint32_t tdefPage) {
+  DatabaseWriterImpl& w = implOf(writer);
   PageTransaction& pages = w.pages();
   const JetFormat& L = pages.layout();
   auto layout = readTableDefinition(pages, w.valueCodec().jet3Text(), tdefPage, kTable);

@@ -3,52 +3,30 @@
 // one user action goes into one transaction that lands at commit (or not at all on rollback).
 // Whatever the writer cannot do safely it refuses before changing anything, naming the file,
 // the table and the reason.
+//
+// The writer's pages, allocator and catalog stay behind DatabaseWriterImpl
+// (write/database_writer_impl.h), so that callers compile against this header alone.
 #pragma once
 
-#include <map>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "mdb/file_backend.h"
 #include "mdb/file_system.h"
-#include "mdb/index/index_maintainer.h"
-#include "mdb/internal/database_header.h"
-#include "mdb/internal/table_definition.h"
 #include "mdb/journal_recovery.h"
+#include "mdb/read_request.h"
 #include "mdb/status.h"
 #include "mdb/table.h"
 #include "mdb/value.h"
-#include "mdb/write/format.h"
-#include "mdb/write/long_value.h"
-#include "mdb/write/page_allocator.h"
-#include "mdb/write/page_transaction.h"
-#include "mdb/write/property_blob.h"
-#include "mdb/write/relationship.h"
-#include "mdb/write/rollback_journal.h"
-#include "mdb/write/table_scan.h"
-#include "mdb/write/transaction_index_store.h"
-#include "mdb/write/write_lock.h"
+#include "mdb/write_request.h"
 
 namespace mdb::write {
 
-using FieldValues = std::vector<std::pair<std::string, Value>>;
-
-// An equality condition on a column, as the reader's filtered reads take it.
-using Condition = ::mdb::Condition;
-
-// A column as the writer sees it: what a value must be, and what it gets when not given.
-struct WritableColumn {
-  std::string name;
-  ColumnType type;
-  uint16_t size = 0;  // Text: characters; Binary: bytes
-  bool autoNumber = false;
-  bool required = false;
-  std::optional<Value> defaultValue;
-};
+class DatabaseWriterImpl;
 
 class DatabaseWriter {
  public:
@@ -60,11 +38,12 @@ class DatabaseWriter {
   // Over a backend the caller owns (in-memory files, failing backends), without a lock or journal.
   static Result<std::unique_ptr<DatabaseWriter>> overBackend(FileBackend& file);
   ~DatabaseWriter();
+  DatabaseWriter(const DatabaseWriter&) = delete;
+  DatabaseWriter& operator=(const DatabaseWriter&) = delete;
 
-  const internal::DatabaseHeader& facts() const { return facts_; }
-  const std::string& fileName() const { return file_->name(); }
+  const std::string& fileName() const;
   // What opening did about an interrupted write left behind.
-  const RecoveryOutcome& recovery() const { return recovery_; }
+  const RecoveryOutcome& recovery() const;
 
   Result<std::vector<std::string>> tableNames();
   Result<std::vector<WritableColumn>> columns(std::string_view table);
@@ -98,133 +77,17 @@ class DatabaseWriter {
   Status commit();
   // Drops every change since the last commit.
   void rollback();
-  bool hasChanges() const { return pages_->hasChanges() || !tables_.empty(); }
-  void setJournal(CommitJournal* journal) { pages_->setJournal(journal); }
 
   // The file as this transaction sees it (its own changes included), for Database::open: the
   // reader's fast filtered reads inside an open transaction. Valid while the writer lives.
   std::unique_ptr<FileBackend> uncommittedView();
 
-  // For the table creator and checks: the engine-level pieces of this transaction.
-  PageTransaction& pages() { return *pages_; }
-  PageAllocator& allocator() { return *allocator_; }
-  internal::ValueCodec valueCodec() const {
-    return internal::ValueCodec::forDatabase(facts_.isJet4(), facts_.codePage);
-  }
-  // Forgets cached catalog knowledge (after a table was created in this transaction).
-  void catalogChanged() {
-    catalog_.reset();
-    relationships_.reset();
-  }
-  // For the table creator only: appends a row to a system table (the catalog) without the
-  // refusals that protect system and indexed tables; the caller rebuilds the indexes itself.
-  Result<int32_t> insertSystemRow(std::string_view table, const FieldValues& values);
-
  private:
-  struct TableState;
-  // One end of an enforced relationship, seen from the table it is stored with.
-  struct RelationEnd {
-    Relationship relation;
-    bool asParent = false;  // this table is the referenced one
-    TableState* other = nullptr;
-    std::vector<size_t> columns;       // this table's key columns, aligned with the relationship's
-    std::vector<size_t> otherColumns;  // the other table's, in the same order
-    // This table's index over its key columns (to see a key change) and the other table's, which
-    // finds the parent row (child end) or the children (parent end) with Access's key equality.
-    const index::IndexDescription* ownIndex = nullptr;
-    const index::IndexDescription* otherIndex = nullptr;
-  };
-  enum class RelationState { Unchecked, Checking, Ready };
-  // One row change of a user action with everything it cascades to, decided before any is made.
-  struct RowChange {
-    TableState* table = nullptr;
-    RowId row;
-    bool remove = false;
-    std::vector<std::pair<size_t, Value>> sets;
-  };
-  struct ChangePlan {
-    std::vector<RowChange> changes;
-    std::map<std::tuple<uint32_t, uint32_t, uint16_t>, size_t> planned;  // (table, page, slot) -> change
-  };
-  struct TableState {
-    std::string name;
-    TableDefinition definition;
-    PropertyBlob properties;
-    std::vector<std::optional<Value>> defaults;  // by column index
-    std::vector<bool> required;
-    bool countersChanged = false;
-    // Tables with indexes: the index code keeps their B-trees in step with the rows.
-    std::unique_ptr<index::IndexMaintainer> indexes;
-    bool system = false;
-    RelationState relationState = RelationState::Unchecked;
-    std::vector<RelationEnd> relations;  // enforced ones only
-  };
-  struct TableRef {
-    std::string name;
-    uint32_t tdefPage;
-    std::vector<uint8_t> properties;
-    bool system;
-  };
+  explicit DatabaseWriter(std::unique_ptr<DatabaseWriterImpl> impl);
+  static Result<std::unique_ptr<DatabaseWriter>> wrap(Result<std::unique_ptr<DatabaseWriterImpl>> opened);
+  friend DatabaseWriterImpl& implOf(DatabaseWriter& writer);
 
-  DatabaseWriter(std::unique_ptr<FileBackend> owned, FileBackend& file, std::unique_ptr<WriteLock> lock,
-                 internal::DatabaseHeader facts);
-  static Result<std::unique_ptr<DatabaseWriter>> make(std::unique_ptr<FileBackend> owned, FileBackend& file,
-                                                      std::unique_ptr<WriteLock> lock);
-  Result<const std::vector<TableRef>*> catalog();
-  // Opens a table; forWrite adds the refusals (system table, index, unknown type).
-  Result<TableState*> table(std::string_view name, bool forWrite);
-  Status refuse(const std::string& table, const std::string& why) const;
-  Result<RowLocation> locate(TableState& t, RowId row);
-  // The columns and values of a rewrite, resolved and checked before any row is touched.
-  Result<std::vector<std::pair<size_t, Value>>> checkedSets(TableState& t, const FieldValues& set);
-  Status removeAt(TableState& t, const RowLocation& loc);
-  Result<int32_t> insertRow(TableState& t, const FieldValues& values);
-  Result<std::vector<uint8_t>> encodeField(TableState& t, size_t column, const Value& v);
-  Result<RowPointer> placeRow(TableState& t, const std::vector<uint8_t>& row, uint16_t extraFlags = 0);
-  Status openIndexes(TableState& t);
-  Status checkWritable(TableState& t);
-
-  // Relationships (database_writer_relations.cpp).
-  Result<const std::vector<Relationship>*> relationships();
-  Status loadRelations(TableState& t);
-  Status bindRelation(TableState& t, const Relationship& r, bool asParent, std::vector<uint32_t>& explained);
-  Status checkParents(TableState& t, std::span<const Value> row, const Relationship* skip);
-  Result<std::vector<RowId>> rowsReferencing(const RelationEnd& end, std::span<const Value> row);
-  Result<std::vector<Value>> valuesOf(TableState& t, RowId row);
-  Result<std::vector<Value>> applySets(TableState& t, std::vector<Value> row,
-                                       const std::vector<std::pair<size_t, Value>>& sets);
-  Status planRemoval(ChangePlan& plan, TableState& t, RowId row, std::span<const Value> values);
-  // What deleting a row (already in the plan) does to the rows that reference it.
-  Status planCascades(ChangePlan& plan, TableState& t, std::span<const Value> values);
-  Status planRewrite(ChangePlan& plan, TableState& t, RowId row, std::span<const Value> before,
-                     std::span<const Value> after, std::vector<std::pair<size_t, Value>> sets,
-                     const Relationship* drivenBy, int depth);
-  Status carryOut(const ChangePlan& plan);
-  std::string keyText(const TableState& t, const std::vector<size_t>& columns, std::span<const Value> row) const;
-  Result<std::vector<Value>> decodeFull(TableState& t, std::span<const uint8_t> bytes);
-  Result<bool> matches(TableState& t, std::span<const uint8_t> bytes,
-                       const std::vector<std::pair<size_t, Value>>& where);
-  Status rewrite(TableState& t, const RowLocation& loc, std::span<const uint8_t> old,
-                 const std::vector<std::pair<size_t, Value>>& set);
-
-  std::unique_ptr<FileBackend> ownedFile_;
-  FileBackend* file_;
-  std::unique_ptr<WriteLock> lock_;
-  std::unique_ptr<RollbackJournal> journal_;
-  RecoveryOutcome recovery_;
-  internal::DatabaseHeader facts_;
-  std::unique_ptr<PageTransaction> pages_;
-  std::unique_ptr<PageAllocator> allocator_;
-  std::unique_ptr<LongValueWriter> longValues_;
-  std::unique_ptr<TransactionIndexStore> indexStore_;
-  std::optional<std::vector<TableRef>> catalog_;
-  std::optional<std::vector<Relationship>> relationships_;
-  std::map<uint32_t, std::unique_ptr<TableState>> tables_;  // touched in this transaction
-  RowPointer lastPlaced_;                                   // where the last insertRow put its row
+  std::unique_ptr<DatabaseWriterImpl> impl_;
 };
-
-// Reads a literal DefaultValue as Access writes it: a number, or text in double or single quotes.
-// Anything else (an expression such as Date()) is not a literal and gives nullopt.
-std::optional<Value> parseLiteralDefault(const std::string& text, const ColumnLayout& column);
 
 }  // namespace mdb::write

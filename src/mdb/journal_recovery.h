@@ -23,20 +23,10 @@
 
 #include "mdb/file_backend.h"
 #include "mdb/file_system.h"
+#include "mdb/recovery_outcome.h"
 #include "mdb/status.h"
 
 namespace mdb::write {
-
-struct RecoveryOutcome {
-  enum class Action {
-    None,                // no journal
-    RolledBack,          // an interrupted commit was undone
-    DiscardedUnfinished  // a journal cut short before the file was touched was removed
-  };
-  Action action = Action::None;
-  std::string journalPath;
-  bool rolledBack() const { return action == Action::RolledBack; }
-};
 
 class JournalRecovery {
  public:

@@ -4,6 +4,7 @@
 
 #include "mdb/database.h"
 #include "mdb/database_writer.h"
+#include "mdb/write/format.h"
 #include "write_test_support.h"
 
 namespace mdb::write {

@@ -17,6 +17,7 @@
 #include "mdb/journal_recovery.h"
 #include "mdb/table_creator.h"
 #include "mdb/testing/crash_sweep.h"
+#include "mdb/write/database_writer_impl.h"
 #include "mdb/write/journal_format.h"
 #include "write_test_support.h"
 
@@ -180,7 +181,7 @@ std::pair<std::vector<uint8_t>, int> fillUntilNextRowAdds(std::vector<uint8_t> s
   MemoryFileBackend file(std::move(start));
   auto w = DatabaseWriter::overBackend(file);
   EXPECT_TRUE(w.isOk());
-  const size_t pageSize = (*w)->facts().isJet4() ? 4096 : 2048;
+  const size_t pageSize = implOf(**w).facts().isJet4() ? 4096 : 2048;
   for (int i = 0; i < 5000; ++i) {
     std::vector<uint8_t> before = file.bytes();
     auto r = (*w)->insert(table, row(i));

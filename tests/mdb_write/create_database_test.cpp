@@ -7,6 +7,7 @@
 #include "mdb/database_writer.h"
 #include "mdb/index/index_checker.h"
 #include "mdb/table_creator.h"
+#include "mdb/write/database_writer_impl.h"
 #include "write_test_support.h"
 
 namespace mdb::write {
@@ -32,8 +33,8 @@ TEST_P(NewDatabaseTest, ArabicTableReadsBackInEveryReader) {
   {
     auto w = DatabaseWriter::open(path);
     ASSERT_TRUE(w.isOk()) << w.status().message();
-    EXPECT_EQ((*w)->facts().isJet4(), f.jet4);
-    EXPECT_EQ((*w)->facts().codePage, f.codePage);
+    EXPECT_EQ(implOf(**w).facts().isJet4(), f.jet4);
+    EXPECT_EQ(implOf(**w).facts().codePage, f.codePage);
     TableSpec layoutSpec;
     layoutSpec.name = "em_takhir";
     ColumnSpec serial;

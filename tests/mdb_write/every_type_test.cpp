@@ -11,6 +11,7 @@
 #include "mdb/index/index_checker.h"
 #include "mdb/table_creator.h"
 #include "mdb/value_format.h"
+#include "mdb/write/format.h"
 #include "write_test_support.h"
 
 namespace mdb::write {

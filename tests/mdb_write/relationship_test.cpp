@@ -10,6 +10,7 @@
 #include "mdb/database.h"
 #include "mdb/database_writer.h"
 #include "mdb/index/index_checker.h"
+#include "mdb/write/database_writer_impl.h"
 #include "mdb/write/relationship.h"
 #include "write_test_support.h"
 
@@ -340,14 +341,14 @@ TEST(RelationshipsAddedToCatalog, NotEnforcedImposeNothingOthersRefuseTheirTable
       auto w = DatabaseWriter::open(copy.path());
       ASSERT_TRUE(w.isOk());
       // Table1.otherfk3 -> Table2.id, which no index of Table1 backs.
-      auto added = (*w)->insertSystemRow("MSysRelationships", {{"szRelationship", text(c.name)},
-                                                               {"grbit", n(c.flags)},
-                                                               {"ccolumn", n(1)},
-                                                               {"icolumn", n(0)},
-                                                               {"szObject", text("Table1")},
-                                                               {"szColumn", text("otherfk3")},
-                                                               {"szReferencedObject", text("Table2")},
-                                                               {"szReferencedColumn", text("id")}});
+      auto added = implOf(**w).insertSystemRow("MSysRelationships", {{"szRelationship", text(c.name)},
+                                                                     {"grbit", n(c.flags)},
+                                                                     {"ccolumn", n(1)},
+                                                                     {"icolumn", n(0)},
+                                                                     {"szObject", text("Table1")},
+                                                                     {"szColumn", text("otherfk3")},
+                                                                     {"szReferencedObject", text("Table2")},
+                                                                     {"szReferencedColumn", text("id")}});
       ASSERT_TRUE(added.isOk()) << added.status().message();
       ASSERT_TRUE((*w)->commit().isOk());
     }

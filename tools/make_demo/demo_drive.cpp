@@ -79,7 +79,6 @@ mdb::Status createDatabaseFile(const std::string& path, bool jet3, const std::ve
   for (const TableSpec& t : tables) {
     auto page = mdb::write::createTable(**writer, t);
     if (!page) return page.status();
-    (*writer)->catalogChanged();
   }
   return (*writer)->commit();
 }

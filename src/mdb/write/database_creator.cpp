@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "mdb/database_writer.h"
 #include "mdb/file_system.h"
 #include "mdb/internal/data_page.h"
 #include "mdb/internal/database_header.h"
@@ -12,7 +11,9 @@
 #include "mdb/internal/usage_map.h"
 #include "mdb/table_creator.h"
 #include "mdb/write/catalog_rows.h"
+#include "mdb/write/database_writer_impl.h"
 #include "mdb/write/property_blob.h"
+#include "mdb/write/table_definition_stream.h"
 
 namespace mdb::write {
 
@@ -259,9 +260,9 @@ Status createDatabase(const std::string& path, const NewDatabase& o) {
     }
   }
 
-  auto writer = DatabaseWriter::open(path);
+  auto writer = DatabaseWriterImpl::open(path);
   if (!writer) return writer.status();
-  DatabaseWriter& w = **writer;
+  DatabaseWriterImpl& w = **writer;
   const int32_t rootId = 0x0F000000;
   auto row = [&](int32_t id, int32_t parent, const std::string& name, int16_t type, uint32_t flags,
                  std::optional<Bytes> props = std::nullopt) {

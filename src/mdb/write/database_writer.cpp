@@ -1,4 +1,5 @@
-#include "mdb/database_writer.h"
+#include "mdb/write/database_writer_impl.h"
+
 #include "mdb/names.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "mdb/internal/long_value.h"
 #include "mdb/internal/page_channel.h"
 #include "mdb/internal/text_codec.h"
+#include "mdb/journal_recovery.h"
 #include "mdb/value_equality.h"
 #include "mdb/write/catalog_rows.h"
 #include "mdb/write/journal_format.h"
@@ -62,8 +64,8 @@ std::optional<Value> parseLiteralDefault(const std::string& raw, const ColumnLay
   return Value(d);
 }
 
-DatabaseWriter::DatabaseWriter(std::unique_ptr<FileBackend> owned, FileBackend& file, std::unique_ptr<WriteLock> lock,
-                               internal::DatabaseHeader facts)
+DatabaseWriterImpl::DatabaseWriterImpl(std::unique_ptr<FileBackend> owned, FileBackend& file,
+                                       std::unique_ptr<WriteLock> lock, internal::DatabaseHeader facts)
     : ownedFile_(std::move(owned)), file_(&file), lock_(std::move(lock)), facts_(facts) {
   pages_ = std::make_unique<PageTransaction>(*file_, facts_.format());
   allocator_ = std::make_unique<PageAllocator>(*pages_);
@@ -71,16 +73,17 @@ DatabaseWriter::DatabaseWriter(std::unique_ptr<FileBackend> owned, FileBackend& 
   indexStore_ = std::make_unique<TransactionIndexStore>(*pages_, *allocator_);
 }
 
-DatabaseWriter::~DatabaseWriter() = default;
+DatabaseWriterImpl::~DatabaseWriterImpl() = default;
 
-Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::make(std::unique_ptr<FileBackend> owned, FileBackend& file,
-                                                             std::unique_ptr<WriteLock> lock) {
+Result<std::unique_ptr<DatabaseWriterImpl>> DatabaseWriterImpl::make(std::unique_ptr<FileBackend> owned,
+                                                                     FileBackend& file,
+                                                                     std::unique_ptr<WriteLock> lock) {
   auto facts = internal::DatabaseHeader::readForWriting(file);
   if (!facts) return facts.status();
-  return std::unique_ptr<DatabaseWriter>(new DatabaseWriter(std::move(owned), file, std::move(lock), *facts));
+  return std::unique_ptr<DatabaseWriterImpl>(new DatabaseWriterImpl(std::move(owned), file, std::move(lock), *facts));
 }
 
-Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::open(const std::string& givenPath, FileSystem& files) {
+Result<std::unique_ptr<DatabaseWriterImpl>> DatabaseWriterImpl::open(const std::string& givenPath, FileSystem& files) {
   // One name for the file whatever path reached it: the lock, the lock file and the journal of a
   // write through a link must be the ones a later opener through the real path finds.
   const std::string path = files.resolve(givenPath);
@@ -103,15 +106,15 @@ Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::open(const std::string& 
   return writer;
 }
 
-Result<std::unique_ptr<DatabaseWriter>> DatabaseWriter::overBackend(FileBackend& file) {
+Result<std::unique_ptr<DatabaseWriterImpl>> DatabaseWriterImpl::overBackend(FileBackend& file) {
   return make(nullptr, file, nullptr);
 }
 
-Status DatabaseWriter::refuse(const std::string& table, const std::string& why) const {
+Status DatabaseWriterImpl::refuse(const std::string& table, const std::string& why) const {
   return Status::error(ErrorCode::Refused, file_->name() + ": table " + table + ": " + why);
 }
 
-Result<const std::vector<DatabaseWriter::TableRef>*> DatabaseWriter::catalog() {
+Result<const std::vector<DatabaseWriterImpl::TableRef>*> DatabaseWriterImpl::catalog() {
   if (catalog_) return &*catalog_;
   auto entries = readCatalog(*pages_, *allocator_, valueCodec());
   if (!entries) return entries.status();
@@ -126,7 +129,7 @@ Result<const std::vector<DatabaseWriter::TableRef>*> DatabaseWriter::catalog() {
   return &*catalog_;
 }
 
-Result<std::vector<std::string>> DatabaseWriter::tableNames() {
+Result<std::vector<std::string>> DatabaseWriterImpl::tableNames() {
   auto cat = catalog();
   if (!cat) return cat.status();
   std::vector<std::string> names;
@@ -134,7 +137,7 @@ Result<std::vector<std::string>> DatabaseWriter::tableNames() {
   return names;
 }
 
-Result<DatabaseWriter::TableState*> DatabaseWriter::table(std::string_view name, bool forWrite) {
+Result<DatabaseWriterImpl::TableState*> DatabaseWriterImpl::table(std::string_view name, bool forWrite) {
   auto cat = catalog();
   if (!cat) return cat.status();
   const TableRef* ref = nullptr;
@@ -174,7 +177,7 @@ Result<DatabaseWriter::TableState*> DatabaseWriter::table(std::string_view name,
   return state;
 }
 
-Status DatabaseWriter::checkWritable(TableState& t) {
+Status DatabaseWriterImpl::checkWritable(TableState& t) {
   if (t.system) return refuse(t.name, "it is a system table");
   for (const auto& c : t.definition.columns)
     if (!knownType(static_cast<uint8_t>(c.info.type)))
@@ -185,7 +188,7 @@ Status DatabaseWriter::checkWritable(TableState& t) {
   return loadRelations(t);
 }
 
-Status DatabaseWriter::openIndexes(TableState& t) {
+Status DatabaseWriterImpl::openIndexes(TableState& t) {
   // A unique index refuses a second row with the same key: the catalog then reports the name taken.
   auto maintainer = index::IndexMaintainer::open(pages_->layout(), t.definition, *indexStore_, file_->name());
   if (!maintainer) return maintainer.status();
@@ -193,7 +196,7 @@ Status DatabaseWriter::openIndexes(TableState& t) {
   return Status::ok();
 }
 
-Result<std::vector<WritableColumn>> DatabaseWriter::columns(std::string_view name) {
+Result<std::vector<WritableColumn>> DatabaseWriterImpl::columns(std::string_view name) {
   auto t = table(name, false);
   if (!t) return t.status();
   std::vector<WritableColumn> out;
@@ -211,7 +214,7 @@ Result<std::vector<WritableColumn>> DatabaseWriter::columns(std::string_view nam
   return out;
 }
 
-Result<std::vector<Value>> DatabaseWriter::decodeFull(TableState& t, std::span<const uint8_t> bytes) {
+Result<std::vector<Value>> DatabaseWriterImpl::decodeFull(TableState& t, std::span<const uint8_t> bytes) {
   auto raw = RowCodec::decode(pages_->layout(), t.definition, bytes);
   if (!raw) return raw.status();
   std::vector<Value> out;
@@ -237,7 +240,7 @@ Result<std::vector<Value>> DatabaseWriter::decodeFull(TableState& t, std::span<c
   return out;
 }
 
-Result<std::vector<std::vector<Value>>> DatabaseWriter::rows(std::string_view name) {
+Result<std::vector<std::vector<Value>>> DatabaseWriterImpl::rows(std::string_view name) {
   auto t = table(name, false);
   if (!t) return t.status();
   std::vector<std::vector<Value>> out;
@@ -256,7 +259,7 @@ Result<std::vector<std::vector<Value>>> DatabaseWriter::rows(std::string_view na
   return out;
 }
 
-Result<std::vector<uint8_t>> DatabaseWriter::encodeField(TableState& t, size_t i, const Value& v) {
+Result<std::vector<uint8_t>> DatabaseWriterImpl::encodeField(TableState& t, size_t i, const Value& v) {
   const ColumnLayout& c = t.definition.columns[i];
   auto bytes = valueCodec().encode(c, v);
   if (!bytes)
@@ -265,7 +268,7 @@ Result<std::vector<uint8_t>> DatabaseWriter::encodeField(TableState& t, size_t i
   return longValues_->store(t.definition, c, *bytes);
 }
 
-Result<RowPointer> DatabaseWriter::placeRow(TableState& t, const std::vector<uint8_t>& row, uint16_t extraFlags) {
+Result<RowPointer> DatabaseWriterImpl::placeRow(TableState& t, const std::vector<uint8_t>& row, uint16_t extraFlags) {
   const JetFormat& L = pages_->layout();
   auto owned = allocator_->map(t.definition.ownedPages);
   if (!owned) return owned.status();
@@ -304,13 +307,13 @@ Result<RowPointer> DatabaseWriter::placeRow(TableState& t, const std::vector<uin
   return RowPointer{chosen, static_cast<uint8_t>(rowNo)};
 }
 
-Result<int32_t> DatabaseWriter::insert(std::string_view name, const FieldValues& values) {
+Result<int32_t> DatabaseWriterImpl::insert(std::string_view name, const FieldValues& values) {
   auto tr = table(name, true);
   if (!tr) return tr.status();
   return insertRow(**tr, values);
 }
 
-Result<int32_t> DatabaseWriter::insertSystemRow(std::string_view name, const FieldValues& values) {
+Result<int32_t> DatabaseWriterImpl::insertSystemRow(std::string_view name, const FieldValues& values) {
   auto tr = table(name, false);
   if (!tr) return tr.status();
   // The catalog's indexes (Id; ParentId + Name) are how Access finds a table by name.
@@ -319,7 +322,7 @@ Result<int32_t> DatabaseWriter::insertSystemRow(std::string_view name, const Fie
   return insertRow(**tr, values);
 }
 
-Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& values) {
+Result<int32_t> DatabaseWriterImpl::insertRow(TableState& t, const FieldValues& values) {
   const auto& cols = t.definition.columns;
   std::vector<std::optional<Value>> given(cols.size());
   for (const auto& [colName, v] : values) {
@@ -387,8 +390,8 @@ Result<int32_t> DatabaseWriter::insertRow(TableState& t, const FieldValues& valu
   return handedOut;
 }
 
-Result<bool> DatabaseWriter::matches(TableState& t, std::span<const uint8_t> bytes,
-                                     const std::vector<std::pair<size_t, Value>>& where) {
+Result<bool> DatabaseWriterImpl::matches(TableState& t, std::span<const uint8_t> bytes,
+                                         const std::vector<std::pair<size_t, Value>>& where) {
   if (where.empty()) return true;
   // Only the columns the conditions name are decoded: a scan for one id must not read every memo.
   auto raw = RowCodec::decode(pages_->layout(), t.definition, bytes);
@@ -427,8 +430,8 @@ Result<std::vector<std::pair<size_t, Value>>> resolve(const std::string& file, c
 }
 }  // namespace
 
-Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<const uint8_t> old,
-                               const std::vector<std::pair<size_t, Value>>& set) {
+Status DatabaseWriterImpl::rewrite(TableState& t, const RowLocation& loc, std::span<const uint8_t> old,
+                                   const std::vector<std::pair<size_t, Value>>& set) {
   const JetFormat& L = pages_->layout();
   auto raw = RowCodec::decode(L, t.definition, old);
   if (!raw) return raw.status();
@@ -490,7 +493,7 @@ Status DatabaseWriter::rewrite(TableState& t, const RowLocation& loc, std::span<
   return Status::ok();
 }
 
-Result<std::vector<std::pair<size_t, Value>>> DatabaseWriter::checkedSets(TableState& t, const FieldValues& set) {
+Result<std::vector<std::pair<size_t, Value>>> DatabaseWriterImpl::checkedSets(TableState& t, const FieldValues& set) {
   std::vector<Condition> setAsConds;
   for (const auto& [n, v] : set) setAsConds.push_back(Condition{n, v});
   auto sets = resolve(file_->name(), t.definition, t.name, setAsConds);
@@ -509,8 +512,8 @@ Result<std::vector<std::pair<size_t, Value>>> DatabaseWriter::checkedSets(TableS
   return sets;
 }
 
-Result<size_t> DatabaseWriter::update(std::string_view name, const std::vector<Condition>& where,
-                                      const FieldValues& set) {
+Result<size_t> DatabaseWriterImpl::update(std::string_view name, const std::vector<Condition>& where,
+                                          const FieldValues& set) {
   auto tr = table(name, true);
   if (!tr) return tr.status();
   TableState& t = **tr;
@@ -549,7 +552,7 @@ Result<size_t> DatabaseWriter::update(std::string_view name, const std::vector<C
   return hits.size();
 }
 
-Result<size_t> DatabaseWriter::remove(std::string_view name, const std::vector<Condition>& where) {
+Result<size_t> DatabaseWriterImpl::remove(std::string_view name, const std::vector<Condition>& where) {
   auto tr = table(name, true);
   if (!tr) return tr.status();
   TableState& t = **tr;
@@ -588,7 +591,7 @@ Result<size_t> DatabaseWriter::remove(std::string_view name, const std::vector<C
   return hits.size();
 }
 
-Status DatabaseWriter::removeAt(TableState& t, const RowLocation& loc) {
+Status DatabaseWriterImpl::removeAt(TableState& t, const RowLocation& loc) {
   if (t.indexes) {
     auto body = rowBytes(*pages_, loc.body);
     if (!body) return body.status();
@@ -609,7 +612,7 @@ Status DatabaseWriter::removeAt(TableState& t, const RowLocation& loc) {
   return Status::ok();
 }
 
-Result<RowLocation> DatabaseWriter::locate(TableState& t, RowId id) {
+Result<RowLocation> DatabaseWriterImpl::locate(TableState& t, RowId id) {
   const std::string where = file_->name() + ": table " + t.name + ": row " + std::to_string(id.slot) + " on page " +
                             std::to_string(id.page);
   if (id.page == 0 || id.page >= pages_->pageCount() || id.slot > 0xFF)
@@ -636,13 +639,13 @@ Result<RowLocation> DatabaseWriter::locate(TableState& t, RowId id) {
   return loc;
 }
 
-Result<RowId> DatabaseWriter::insertRow(std::string_view name, const FieldValues& values) {
+Result<RowId> DatabaseWriterImpl::insertRow(std::string_view name, const FieldValues& values) {
   auto done = insert(name, values);
   if (!done) return done.status();
   return RowId{lastPlaced_.page, lastPlaced_.row};
 }
 
-Status DatabaseWriter::updateRow(std::string_view name, RowId id, const FieldValues& set) {
+Status DatabaseWriterImpl::updateRow(std::string_view name, RowId id, const FieldValues& set) {
   auto tr = table(name, true);
   if (!tr) return tr.status();
   TableState& t = **tr;
@@ -662,7 +665,7 @@ Status DatabaseWriter::updateRow(std::string_view name, RowId id, const FieldVal
   return carryOut(plan);
 }
 
-Status DatabaseWriter::removeRow(std::string_view name, RowId id) {
+Status DatabaseWriterImpl::removeRow(std::string_view name, RowId id) {
   auto tr = table(name, true);
   if (!tr) return tr.status();
   auto loc = locate(**tr, id);
@@ -675,9 +678,11 @@ Status DatabaseWriter::removeRow(std::string_view name, RowId id) {
   return carryOut(plan);
 }
 
-std::unique_ptr<FileBackend> DatabaseWriter::uncommittedView() { return std::make_unique<TransactionView>(*pages_); }
+std::unique_ptr<FileBackend> DatabaseWriterImpl::uncommittedView() {
+  return std::make_unique<TransactionView>(*pages_);
+}
 
-Status DatabaseWriter::commit() {
+Status DatabaseWriterImpl::commit() {
   Status st = allocator_->flush();
   for (auto& [page, t] : tables_) {
     if (!st.isOk() || (!t->countersChanged && !(t->indexes && t->indexes->countersChanged()))) continue;
@@ -701,7 +706,7 @@ Status DatabaseWriter::commit() {
   return Status::ok();
 }
 
-void DatabaseWriter::rollback() {
+void DatabaseWriterImpl::rollback() {
   relationships_.reset();
   pages_->rollback();
   allocator_->reset();

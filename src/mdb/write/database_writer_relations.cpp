@@ -7,9 +7,9 @@
 #include <limits>
 #include <set>
 
-#include "mdb/database_writer.h"
 #include "mdb/names.h"
 #include "mdb/value_format.h"
+#include "mdb/write/database_writer_impl.h"
 
 namespace mdb::write {
 
@@ -49,7 +49,7 @@ std::tuple<uint32_t, uint32_t, uint16_t> rowKey(uint32_t tdef, RowId id) { retur
 
 }  // namespace
 
-Result<const std::vector<Relationship>*> DatabaseWriter::relationships() {
+Result<const std::vector<Relationship>*> DatabaseWriterImpl::relationships() {
   if (relationships_) return &*relationships_;
   auto names = tableNames();
   if (!names) return names.status();
@@ -71,7 +71,7 @@ Result<const std::vector<Relationship>*> DatabaseWriter::relationships() {
   return &*relationships_;
 }
 
-Status DatabaseWriter::loadRelations(TableState& t) {
+Status DatabaseWriterImpl::loadRelations(TableState& t) {
   if (t.relationState != RelationState::Unchecked) return Status::ok();  // done, or being done further up
   auto all = relationships();
   if (!all) return all.status();
@@ -114,8 +114,8 @@ Status DatabaseWriter::loadRelations(TableState& t) {
   return Status::ok();
 }
 
-Status DatabaseWriter::bindRelation(TableState& t, const Relationship& r, bool asParent,
-                                    std::vector<uint32_t>& explained) {
+Status DatabaseWriterImpl::bindRelation(TableState& t, const Relationship& r, bool asParent,
+                                        std::vector<uint32_t>& explained) {
   auto no = [&](const std::string& why) { return refuse(t.name, "relationship " + r.describe() + ": " + why); };
   const std::string& otherName = asParent ? r.childTable : r.parentTable;
   auto other = table(otherName, false);
@@ -200,8 +200,8 @@ Status DatabaseWriter::bindRelation(TableState& t, const Relationship& r, bool a
   return Status::ok();
 }
 
-std::string DatabaseWriter::keyText(const TableState& t, const std::vector<size_t>& columns,
-                                    std::span<const Value> row) const {
+std::string DatabaseWriterImpl::keyText(const TableState& t, const std::vector<size_t>& columns,
+                                        std::span<const Value> row) const {
   std::string out;
   for (size_t i = 0; i < columns.size(); ++i) {
     if (i) out += ", ";
@@ -211,7 +211,7 @@ std::string DatabaseWriter::keyText(const TableState& t, const std::vector<size_
   return out;
 }
 
-Result<std::vector<RowId>> DatabaseWriter::rowsReferencing(const RelationEnd& end, std::span<const Value> row) {
+Result<std::vector<RowId>> DatabaseWriterImpl::rowsReferencing(const RelationEnd& end, std::span<const Value> row) {
   // The other table's key, built from this row's values as that table's index builds it.
   std::vector<Value> shaped(end.other->definition.columns.size());
   for (size_t i = 0; i < end.columns.size(); ++i) {
@@ -226,7 +226,7 @@ Result<std::vector<RowId>> DatabaseWriter::rowsReferencing(const RelationEnd& en
                                          end.asParent ? std::numeric_limits<size_t>::max() : 1);
 }
 
-Status DatabaseWriter::checkParents(TableState& t, std::span<const Value> row, const Relationship* skip) {
+Status DatabaseWriterImpl::checkParents(TableState& t, std::span<const Value> row, const Relationship* skip) {
   for (const RelationEnd& end : t.relations) {
     if (end.asParent || (skip && sameName(skip->name, end.relation.name))) continue;
     // Access lets a key with a NULL column stand without a parent.
@@ -258,7 +258,7 @@ Status DatabaseWriter::checkParents(TableState& t, std::span<const Value> row, c
   return Status::ok();
 }
 
-Result<std::vector<Value>> DatabaseWriter::valuesOf(TableState& t, RowId row) {
+Result<std::vector<Value>> DatabaseWriterImpl::valuesOf(TableState& t, RowId row) {
   auto loc = locate(t, row);
   if (!loc) return loc.status();
   auto bytes = rowBytes(*pages_, loc->body);
@@ -266,8 +266,8 @@ Result<std::vector<Value>> DatabaseWriter::valuesOf(TableState& t, RowId row) {
   return decodeFull(t, *bytes);
 }
 
-Result<std::vector<Value>> DatabaseWriter::applySets(TableState& t, std::vector<Value> row,
-                                                     const std::vector<std::pair<size_t, Value>>& sets) {
+Result<std::vector<Value>> DatabaseWriterImpl::applySets(TableState& t, std::vector<Value> row,
+                                                         const std::vector<std::pair<size_t, Value>>& sets) {
   for (const auto& [i, v] : sets) {
     const ColumnLayout& c = t.definition.columns[i];
     if (isNull(v) || c.isLongValue()) {
@@ -285,7 +285,7 @@ Result<std::vector<Value>> DatabaseWriter::applySets(TableState& t, std::vector<
   return row;
 }
 
-Status DatabaseWriter::planRemoval(ChangePlan& plan, TableState& t, RowId row, std::span<const Value> values) {
+Status DatabaseWriterImpl::planRemoval(ChangePlan& plan, TableState& t, RowId row, std::span<const Value> values) {
   const auto key = rowKey(t.definition.firstPage, row);
   if (auto it = plan.planned.find(key); it != plan.planned.end()) {
     if (plan.changes[it->second].remove) return Status::ok();
@@ -298,7 +298,7 @@ Status DatabaseWriter::planRemoval(ChangePlan& plan, TableState& t, RowId row, s
   return planCascades(plan, t, values);
 }
 
-Status DatabaseWriter::planCascades(ChangePlan& plan, TableState& t, std::span<const Value> values) {
+Status DatabaseWriterImpl::planCascades(ChangePlan& plan, TableState& t, std::span<const Value> values) {
   for (const RelationEnd& end : t.relations) {
     if (!end.asParent) continue;
     auto children = rowsReferencing(end, values);
@@ -332,9 +332,9 @@ Status DatabaseWriter::planCascades(ChangePlan& plan, TableState& t, std::span<c
   return Status::ok();
 }
 
-Status DatabaseWriter::planRewrite(ChangePlan& plan, TableState& t, RowId row, std::span<const Value> before,
-                                   std::span<const Value> after, std::vector<std::pair<size_t, Value>> sets,
-                                   const Relationship* drivenBy, int depth) {
+Status DatabaseWriterImpl::planRewrite(ChangePlan& plan, TableState& t, RowId row, std::span<const Value> before,
+                                       std::span<const Value> after, std::vector<std::pair<size_t, Value>> sets,
+                                       const Relationship* drivenBy, int depth) {
   const auto key = rowKey(t.definition.firstPage, row);
   if (auto it = plan.planned.find(key); it != plan.planned.end()) {
     if (plan.changes[it->second].remove) return Status::ok();  // the row goes anyway
@@ -398,7 +398,7 @@ Status DatabaseWriter::planRewrite(ChangePlan& plan, TableState& t, RowId row, s
   return Status::ok();
 }
 
-Status DatabaseWriter::carryOut(const ChangePlan& plan) {
+Status DatabaseWriterImpl::carryOut(const ChangePlan& plan) {
   for (const RowChange& change : plan.changes) {
     auto loc = locate(*change.table, change.row);
     if (!loc) return loc.status();

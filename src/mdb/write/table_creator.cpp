@@ -5,12 +5,13 @@
 #include <set>
 
 #include "mdb/column_sizes.h"
-#include "mdb/database_writer.h"
 #include "mdb/internal/data_page.h"
 #include "mdb/internal/text_codec.h"
 #include "mdb/internal/usage_map.h"
 #include "mdb/write/catalog_rows.h"
+#include "mdb/write/database_writer_impl.h"
 #include "mdb/write/property_blob.h"
+#include "mdb/write/table_definition_stream.h"
 
 namespace mdb::write {
 
@@ -187,7 +188,8 @@ Result<std::vector<uint8_t>> buildDefinition(const JetFormat& L, const TableDefi
   return t;
 }
 
-Result<uint32_t> createTable(DatabaseWriter& writer, const TableSpec& layoutSpec) {
+Result<uint32_t> createTable(DatabaseWriter& publicWriter, const TableSpec& layoutSpec) {
+  DatabaseWriterImpl& writer = implOf(publicWriter);
   PageTransaction& pages = writer.pages();
   PageAllocator& allocator = writer.allocator();
   const JetFormat& L = pages.layout();
