@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "app/app_icon.h"
-#include "registers/window_fonts.h"
+#include "widgets/window_fonts.h"
 
 namespace app {
 
@@ -26,7 +26,7 @@ void setUpApplication(QApplication& application) {
   QApplication::setLayoutDirection(Qt::RightToLeft);
   QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
   substituteMissingFonts();
-  QApplication::setFont(registers::defaultControlFont());
+  QApplication::setFont(widgets::defaultControlFont());
   QApplication::setWindowIcon(twoPeopleIcon());
 
   // The message boxes' buttons in Arabic, when Qt's translations are installed.

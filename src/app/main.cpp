@@ -23,7 +23,9 @@ int main(int argc, char** argv) {
   context.folder = data::SchoolFiles::standard().folder();
   context.endProgram = &app::endProgramNow;
   context.showHistory = &reports::showHistory;
-  context.addReportActions = [opener = stores.get()](QWidget* w) { reports::attachRegisterReports(w, *opener); };
+  context.addReportActions = [opener = stores.get()](QWidget* w, data::RegisterDaySource onScreen) {
+    reports::attachRegisterReports(w, std::move(onScreen), *opener);
+  };
 
   app::MainMenu menu(context);
   app::centreOnScreen(menu);

@@ -5,14 +5,14 @@
 #include <QPushButton>
 
 #include "app/app_icon.h"
-#include "registers/window_artwork.h"
-#include "registers/window_buttons.h"
-#include "registers/window_fonts.h"
-#include "registers/window_geometry.h"
+#include "widgets/window_artwork.h"
+#include "widgets/window_buttons.h"
+#include "widgets/window_fonts.h"
+#include "widgets/window_geometry.h"
 
 namespace app {
 
-using registers::twipsRect;
+using widgets::twipsRect;
 
 QString menuCaption() { return QString::fromUtf8("سجل تأخر الموظفين وغيابهم - من إعداد فريق البرنامج"); }
 
@@ -24,17 +24,17 @@ MainMenu::MainMenu(registers::RegisterWindowContext context, QWidget* parent)
   setWindowTitle(menuCaption());
   setWindowIcon(twoPeopleIcon());
   setLayoutDirection(Qt::RightToLeft);
-  setFixedSize(registers::fromTwips(6690), registers::fromTwips(3930));
+  setFixedSize(widgets::fromTwips(6690), widgets::fromTwips(3930));
 
   // The picture is wider and higher than the client area; the window's edge cuts it off.
   auto* image = new QLabel(this);
   image->setObjectName(QStringLiteral("Image1"));
   image->setScaledContents(true);
-  image->setPixmap(registers::ornamentalBackdrop(QSize(449, 267),
+  image->setPixmap(widgets::ornamentalBackdrop(QSize(449, 267),
                                                  {QColor(46, 110, 70), QColor(214, 178, 92), QColor(222, 240, 214)}));
   image->setGeometry(twipsRect(0, 0, 6735, 3975));
 
-  const QFont buttonFont = registers::hostFont(QStringLiteral("Arial"), 15.75, true);
+  const QFont buttonFont = widgets::hostFont(QStringLiteral("Arial"), 15.75, true);
   struct ButtonPlace {
     const char* caption;
     int left, top;
@@ -46,7 +46,7 @@ MainMenu::MainMenu(registers::RegisterWindowContext context, QWidget* parent)
     buttons[i]->setObjectName(QStringLiteral("Command%1").arg(i + 1));
     buttons[i]->setFont(buttonFont);
     buttons[i]->setAutoDefault(false);
-    registers::pressOnEnter(buttons[i]);
+    widgets::pressOnEnter(buttons[i]);
     buttons[i]->setGeometry(twipsRect(places[i].left, places[i].top, 2535, 735));
   }
   setTabOrder(buttons[0], buttons[1]);

@@ -5,21 +5,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include "data/error_text.h"
 #include "data/text_rules.h"
-#include "registers/window_artwork.h"
-#include "registers/window_buttons.h"
-#include "registers/window_caption.h"
-#include "registers/window_check_list.h"
-#include "registers/window_digit_box.h"
-#include "registers/window_fonts.h"
-#include "registers/window_geometry.h"
-#include "registers/window_select_box.h"
+#include "widgets/message_box.h"
+#include "widgets/window_artwork.h"
+#include "widgets/window_buttons.h"
+#include "widgets/window_caption.h"
+#include "widgets/window_check_list.h"
+#include "widgets/window_digit_box.h"
+#include "widgets/window_fonts.h"
+#include "widgets/window_geometry.h"
+#include "widgets/window_select_box.h"
 
 namespace registers {
+
+using namespace widgets;
+
 namespace {
 
 const QColor kWindowGrey(192, 192, 192);
@@ -105,7 +108,14 @@ RegisterWindow::RegisterWindow(data::RegisterKind kind, RegisterWindowContext co
   for (QLabel* caption : label1_)
     if (auto* fitted = qobject_cast<CaptionLabel*>(caption)) fitted->fitToBox();
   connectControls();
-  if (context_.addReportActions) context_.addReportActions(this);
+  if (context_.addReportActions) {
+    context_.addReportActions(this, [this] {
+      const DateBoxes boxes = dateBoxes();
+      auto number = [](const std::string& box) { return static_cast<int>(data::leadingNumber(box)); };
+      return data::RegisterDay{kind_, session_.schoolPath(),
+                               data::HijriDate{number(boxes.day), number(boxes.month), number(boxes.year)}};
+    });
+  }
 }
 
 RegisterWindow::~RegisterWindow() = default;
@@ -277,11 +287,9 @@ bool RegisterWindow::load() {
   if (!loaded) {
     reportError(loaded.status(), data::SchoolFiles(context_.folder).registryPath());
   } else if (loaded->registryMissing) {
-    QMessageBox box(QMessageBox::Critical, qs(data::kMissingRegistryTitle), qs(data::kMissingRegistryMessage),
-                    QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("MissingRegistryMessage"));
-    box.setLayoutDirection(Qt::RightToLeft);
-    box.exec();
+    // A box of its own: the program ends when it is closed, with no window behind it.
+    MessageBox::show({QMessageBox::Critical, qs(data::kMissingRegistryTitle), qs(data::kMissingRegistryMessage),
+                      QStringLiteral("MissingRegistryMessage"), nullptr, Qt::RightToLeft});
     loading_ = false;
     if (context_.endProgram) context_.endProgram();
     return false;
@@ -416,14 +424,11 @@ void RegisterWindow::reportSavedButNotShown(const mdb::Status& status) {
   std::string text = status.message();
   const std::string& file = session_.schoolPath();
   if (!file.empty() && text.find(file) == std::string::npos) text += "\n" + file;
-  QMessageBox box(QMessageBox::Critical, qs("خطأ"),
-                  qs("حُفظت السجلات في الملف، لكن تعذرت قراءة القائمة بعدها، فأُفرغت القوائم. "
-                     "اكتب التاريخ أو اختر المدرسة من جديد لعرضها:") +
-                      QLatin1Char('\n') + QString::fromStdString(text),
-                  QMessageBox::Ok, this);
-  box.setObjectName(QStringLiteral("SavedButNotShownMessage"));
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  MessageBox::show({QMessageBox::Critical, qs("خطأ"),
+                    qs("حُفظت السجلات في الملف، لكن تعذرت قراءة القائمة بعدها، فأُفرغت القوائم. "
+                       "اكتب التاريخ أو اختر المدرسة من جديد لعرضها:") +
+                        QLatin1Char('\n') + QString::fromStdString(text),
+                    QStringLiteral("SavedButNotShownMessage"), this, layoutDirection()});
 }
 
 void RegisterWindow::reportError(const mdb::Status& status, const std::string& file) {
@@ -433,12 +438,9 @@ void RegisterWindow::reportError(const mdb::Status& status, const std::string& f
     if (loadErrorShown_) return;
     loadErrorShown_ = true;
   }
-  QMessageBox box(QMessageBox::Critical, qs("خطأ"), QString::fromStdString(data::reportedError(status, file)),
-                  QMessageBox::Ok, this);
-  box.setObjectName(QStringLiteral("ErrorMessage"));
   // The text names a file and repeats the engine's words: plain text, never markup.
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  MessageBox::show({QMessageBox::Critical, qs("خطأ"), QString::fromStdString(data::reportedError(status, file)),
+                    QStringLiteral("ErrorMessage"), this, layoutDirection()});
 }
 
 }  // namespace registers

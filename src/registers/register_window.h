@@ -24,11 +24,17 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace registers {
-
+namespace widgets {
 class CheckList;
 class DigitBox;
 class SelectBox;
+}  // namespace widgets
+
+namespace registers {
+
+using widgets::CheckList;
+using widgets::DigitBox;
+using widgets::SelectBox;
 
 class RegisterWindow : public QWidget {
   Q_OBJECT

@@ -7,6 +7,7 @@
 
 #include "data/active_school.h"
 #include "data/hijri_date.h"
+#include "data/register_day.h"
 #include "data/register_kind.h"
 #include "data/store.h"
 
@@ -32,8 +33,9 @@ struct RegisterWindowContext {
   // Shows the history window of the kind over the register, modally, and returns when it is
   // closed. Empty while the program has no history windows: the details button then does nothing.
   HistoryOpener showHistory;
-  // Adds the printing and report actions to the register once it is made; empty: none.
-  std::function<void(QWidget* registerWindow)> addReportActions;
+  // Adds the printing and report actions to the register once it is made, with what it shows;
+  // empty: none.
+  std::function<void(QWidget* registerWindow, data::RegisterDaySource onScreen)> addReportActions;
 };
 
 }  // namespace registers

@@ -1,16 +1,10 @@
 # The register windows (Qt). Included by this folder's CMakeLists.txt after the logic library.
 add_library(registers_windows STATIC
   register_window.cpp
-  window_artwork.cpp
-  window_buttons.cpp
-  window_caption.cpp
-  window_check_list.cpp
-  window_digit_box.cpp
-  window_select_box.cpp
 )
 set_target_properties(registers_windows PROPERTIES AUTOMOC ON)
 target_include_directories(registers_windows PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(registers_windows PUBLIC registers_logic Qt6::Widgets)
+target_link_libraries(registers_windows PUBLIC registers_logic widgets)
 # Qt's lower-case keywords are macros that clash with ordinary names in the layers below (a member
 # called `slots`, for one); every target built on the windows uses Q_SIGNALS and Q_EMIT instead.
 target_compile_definitions(registers_windows PUBLIC QT_NO_KEYWORDS)

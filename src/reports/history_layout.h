@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "data/register_kind.h"
+#include "widgets/twips.h"
 
 namespace reports {
 
-// Twips per pixel at 96 dots per inch. Every designed position is a whole number of pixels.
-inline constexpr int kTwipsPerPixel = 15;
-inline constexpr int toPixels(int twips) { return twips / kTwipsPerPixel; }
+using widgets::fromTwips;
+using widgets::kTwipsPerPixel;
 
 struct TwipRect {
   int left = 0;

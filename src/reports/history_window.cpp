@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -17,23 +16,24 @@
 #include "data/arabic_collator.h"
 #include "data/error_text.h"
 #include "data/text_rules.h"
-#include "registers/window_caption.h"
-#include "registers/window_fonts.h"
+#include "widgets/message_box.h"
+#include "widgets/window_caption.h"
+#include "widgets/window_fonts.h"
 
 namespace reports {
 
 namespace {
 
 QRect pixels(const TwipRect& r) {
-  return QRect(toPixels(r.left), toPixels(r.top), toPixels(r.width), toPixels(r.height));
+  return QRect(fromTwips(r.left), fromTwips(r.top), fromTwips(r.width), fromTwips(r.height));
 }
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The designed faces first; the Arabic UI face wherever they are not installed. Sized as every
-// window of the program sizes its fonts (registers::hostFont: pixels as laid out).
+// window of the program sizes its fonts (widgets::hostFont: pixels as laid out).
 QFont designFont(const QString& family, qreal points, bool bold) {
-  QFont font = registers::hostFont(family, points, bold);
+  QFont font = widgets::hostFont(family, points, bold);
   font.setFamilies({family, QStringLiteral("Noto Sans Arabic UI")});
   return font;
 }
@@ -48,7 +48,7 @@ void paint(QLabel* label, const QColor& background, const QColor& text) {
 
 // White on dark teal, bold Arial, boxed: the look of every header and total caption.
 QLabel* headingLabel(QWidget* parent, const std::string& name, const std::string& caption, const QRect& where) {
-  auto* label = new registers::CaptionLabel(qs(caption), parent);
+  auto* label = new widgets::CaptionLabel(qs(caption), parent);
   label->setObjectName(qs(name));
   label->setGeometry(where);
   label->setFont(designFont(QStringLiteral("Arial"), 12, true));
@@ -74,9 +74,8 @@ HistoryWindow::HistoryWindow(data::RegisterKind kind, std::vector<std::string> r
       history_(kind, std::move(rosterNames), std::move(rosterNumbers)) {
   report_ = [this](const QString& text) {
     // The text carries a file's path and the engine's words about it: plain text, never markup.
-    QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    widgets::MessageBox::show({QMessageBox::Critical, windowTitle(), text, QStringLiteral("ErrorMessage"), this,
+                               layoutDirection()});
   };
   buildControls();
 }
@@ -90,7 +89,7 @@ void HistoryWindow::buildControls() {
   setWindowTitle(qs(layout_.caption));
   setLayoutDirection(Qt::RightToLeft);
   setWindowModality(Qt::ApplicationModal);
-  setFixedSize(toPixels(layout_.clientWidth), toPixels(layout_.clientHeight));
+  setFixedSize(fromTwips(layout_.clientWidth), fromTwips(layout_.clientHeight));
 
   // Children are placed from the left edge exactly as designed: Qt does not mirror setGeometry.
   list_ = new QListWidget(this);
@@ -104,7 +103,7 @@ void HistoryWindow::buildControls() {
   // is handled once, by the change above.
   list_->viewport()->installEventFilter(this);
 
-  auto* heading = new registers::CaptionLabel(QString::fromUtf8(kListHeadingCaption), this);
+  auto* heading = new widgets::CaptionLabel(QString::fromUtf8(kListHeadingCaption), this);
   heading->setObjectName(QStringLiteral("Label1_8"));
   heading->setGeometry(pixels(layout_.listHeading));
   heading->setFont(designFont(QStringLiteral("Tahoma"), 14.25, false));
@@ -129,8 +128,8 @@ void HistoryWindow::buildControls() {
 
   for (const HistoryColumn& column : layout_.columns) {
     headingLabel(this, column.headerName, column.headerCaption,
-                 QRect(toPixels(column.headerLeft), toPixels(layout_.headerTop), toPixels(column.headerWidth),
-                       toPixels(layout_.headerHeight)));
+                 QRect(fromTwips(column.headerLeft), fromTwips(layout_.headerTop), fromTwips(column.headerWidth),
+                       fromTwips(layout_.headerHeight)));
   }
   cells_.resize(layout_.columns.size());
   for (size_t c = 0; c < layout_.columns.size(); ++c) {
@@ -138,8 +137,8 @@ void HistoryWindow::buildControls() {
     // The template's design caption is the control's own name; nobody is meant to read it, and
     // it stays hidden until an employee has rows.
     tmpl->setObjectName(qs(layout_.columns[c].cellName + "_0"));
-    tmpl->setGeometry(toPixels(layout_.columns[c].cellLeft), 0, toPixels(layout_.columns[c].cellWidth),
-                      toPixels(kRowPitch));
+    tmpl->setGeometry(fromTwips(layout_.columns[c].cellLeft), 0, fromTwips(layout_.columns[c].cellWidth),
+                      fromTwips(kRowPitch));
     tmpl->setText(qs(layout_.columns[c].cellName));
     tmpl->hide();
     cells_[c].push_back(tmpl);
@@ -166,7 +165,7 @@ QLabel* HistoryWindow::makeCell(size_t column) {
   auto* cell = new QLabel(picture_);
   // A cell shows a stored value: literally, never as markup that could load a file.
   cell->setTextFormat(Qt::PlainText);
-  cell->resize(toPixels(col.cellWidth), toPixels(kRowPitch));
+  cell->resize(fromTwips(col.cellWidth), fromTwips(kRowPitch));
   cell->setFrameStyle(QFrame::Box | QFrame::Plain);
   cell->setAlignment(col.alignment == CellAlignment::Right ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter
                                                            : Qt::AlignCenter);
@@ -233,7 +232,7 @@ void HistoryWindow::showRows(const HistoryGrid& grid) {
   for (size_t t = 0; t < totals_.size() && t < shown_.totals.size(); ++t) totals_[t]->setText(qs(shown_.totals[t]));
 
   const int n = rowCount();
-  const int pitch = toPixels(kRowPitch);
+  const int pitch = fromTwips(kRowPitch);
   // Rows wholly in view, one cut at the bottom, and one more cut at the top while the view stands
   // between two rows.
   const int sets = std::min(std::max(n, 1), picture_->height() / pitch + 2);
@@ -267,8 +266,8 @@ void HistoryWindow::showRows(const HistoryGrid& grid) {
 
 void HistoryWindow::placeRows(int scrollValue) {
   // The value counts twips; a whole row is 255 of them and 17 pixels.
-  const int offset = toPixels(scrollValue);
-  const int pitch = toPixels(kRowPitch);
+  const int offset = fromTwips(scrollValue);
+  const int pitch = fromTwips(kRowPitch);
   const int n = rowCount();
   if (n == 0) return;  // the hidden template row stays as it is
   const int first = std::clamp(offset / pitch, 0, n - 1);
@@ -284,7 +283,7 @@ void HistoryWindow::placeRows(int scrollValue) {
         continue;
       }
       cell->setObjectName(qs(col.cellName + "_" + std::to_string(row)));
-      cell->move(toPixels(col.cellLeft), pitch * row - offset);
+      cell->move(fromTwips(col.cellLeft), pitch * row - offset);
       cell->setText(qs(data::withoutStrayBidiControls(shown_.rows[static_cast<size_t>(row)][c])));
       cell->show();
     }

@@ -2,18 +2,16 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWidget>
 
 #include "data/text_rules.h"
-#include "registers/register_window.h"
 #include "reports/day_list.h"
 #include "reports/employee_history.h"
 #include "reports/period_report_window.h"
@@ -21,6 +19,7 @@
 #include "reports/report_file.h"
 #include "reports/report_target.h"
 #include "reports/school_roster.h"
+#include "widgets/message_box.h"
 
 namespace reports {
 
@@ -58,7 +57,10 @@ ReportActions::ReportActions(QWidget* window, ReportContent content)
     QPrintDialog dialog(&printer, window_);
     return dialog.exec() == QDialog::Accepted;
   };
-  report_ = [this](const QString& text) { QMessageBox::critical(window_, window_->windowTitle(), text); };
+  report_ = [this](const QString& text) {
+    widgets::MessageBox::show({QMessageBox::Critical, window_->windowTitle(), text, QStringLiteral("ReportProblem"),
+                               window_, window_->layoutDirection()});
+  };
 }
 
 std::string ReportActions::schoolPath() const { return content_.schoolPath ? content_.schoolPath() : std::string(); }
@@ -196,24 +198,16 @@ ReportActions* attachHistoryReports(QWidget* historyWindow, data::RegisterKind k
   return new ReportActions(historyWindow, std::move(content));
 }
 
-ReportActions* attachRegisterReports(QWidget* registerWindow, data::StoreOpener& stores) {
-  auto* reg = qobject_cast<registers::RegisterWindow*>(registerWindow);
-  if (reg == nullptr) return nullptr;
-
-  // The date on screen, read as the register reads its boxes: the leading number, 0 for empty.
-  auto dateOnScreen = [reg] {
-    auto box = [reg](const char* name) {
-      auto* edit = reg->findChild<QLineEdit*>(QString::fromLatin1(name));
-      return edit ? static_cast<int>(data::leadingNumber(edit->text().toStdString())) : 0;
-    };
-    return data::HijriDate{box("Text1_0"), box("Text1_1"), box("Text1_2")};
-  };
+ReportActions* attachRegisterReports(QWidget* registerWindow, data::RegisterDaySource onScreen,
+                                     data::StoreOpener& stores) {
+  auto dateOnScreen = [onScreen] { return onScreen().date; };
   struct Day {
     DayList list;
     std::shared_ptr<data::Store> store;
   };
-  auto currentDay = [reg, dateOnScreen, &stores](QString& problem) -> std::optional<Day> {
-    const std::string& path = reg->session().schoolPath();
+  auto currentDay = [onScreen, &stores](QString& problem) -> std::optional<Day> {
+    const data::RegisterDay shown = onScreen();
+    const std::string& path = shown.schoolPath;
     auto opened = path.empty() ? mdb::Result<std::shared_ptr<data::Store>>(
                                      mdb::Status::error(mdb::ErrorCode::NotFound, "لم تُختر مدرسة"))
                                : stores.open(path);
@@ -221,7 +215,7 @@ ReportActions* attachRegisterReports(QWidget* registerWindow, data::StoreOpener&
       problem = QStringLiteral("تعذر فتح قاعدة بيانات المدرسة:\n%1\n%2").arg(qs(path), qs(opened.status().message()));
       return std::nullopt;
     }
-    auto list = buildDayList(**opened, reg->kind(), dateOnScreen());
+    auto list = buildDayList(**opened, shown.kind, shown.date);
     if (!list) {
       problem = qs(list.status().message());
       return std::nullopt;
@@ -230,10 +224,10 @@ ReportActions* attachRegisterReports(QWidget* registerWindow, data::StoreOpener&
   };
 
   ReportContent content;
-  content.document = [reg, currentDay, &stores](QString& problem) -> std::optional<PrintedReport> {
+  content.document = [onScreen, currentDay, &stores](QString& problem) -> std::optional<PrintedReport> {
     auto day = currentDay(problem);
     if (!day) return std::nullopt;
-    const std::string& path = reg->session().schoolPath();
+    const std::string path = onScreen().schoolPath;
     const data::SchoolFiles files = data::SchoolFiles::beside(path);
     return dayListDocument(printHeadingNow(schoolHeading(stores, files, path, *day->store)), day->list);
   };
@@ -242,11 +236,12 @@ ReportActions* attachRegisterReports(QWidget* registerWindow, data::StoreOpener&
     if (!day) return std::nullopt;
     return std::vector<CsvTable>{dayListCsvTable(day->list)};
   };
-  content.schoolPath = [reg] { return reg->session().schoolPath(); };
-  content.fileName = [reg, dateOnScreen] {
-    data::HijriDate d = dateOnScreen();
-    QString kind = reg->kind() == data::RegisterKind::Lateness ? QStringLiteral("المتأخرون ")
-                                                               : QStringLiteral("الغياب ");
+  content.schoolPath = [onScreen] { return onScreen().schoolPath; };
+  content.fileName = [onScreen] {
+    const data::RegisterDay shown = onScreen();
+    const data::HijriDate& d = shown.date;
+    QString kind = shown.kind == data::RegisterKind::Lateness ? QStringLiteral("المتأخرون ")
+                                                              : QStringLiteral("الغياب ");
     return kind + QStringLiteral("%1-%2-%3").arg(d.year).arg(d.month).arg(d.day);
   };
   auto* actions = new ReportActions(registerWindow, std::move(content));
@@ -254,8 +249,8 @@ ReportActions* attachRegisterReports(QWidget* registerWindow, data::StoreOpener&
   auto* period = new QAction(QString::fromUtf8(kPeriodCaption), registerWindow);
   period->setObjectName(QStringLiteral("OpenPeriodReport"));
   registerWindow->addAction(period);
-  QObject::connect(period, &QAction::triggered, registerWindow, [reg, &stores] {
-    auto* window = new PeriodReportWindow(stores, reg->session().schoolPath());
+  QObject::connect(period, &QAction::triggered, registerWindow, [onScreen, &stores] {
+    auto* window = new PeriodReportWindow(stores, onScreen().schoolPath);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     window->raise();

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include "data/register_day.h"
 #include "data/register_kind.h"
 #include "data/store.h"
 #include "reports/printed_report.h"
@@ -95,6 +96,7 @@ ReportActions* attachHistoryReports(QWidget* historyWindow, data::RegisterKind k
 
 // The actions on a register window (Form3, Form5): the day's list for the date in its boxes, of
 // the school whose roster it shows; and "تقرير الفترة…", which opens the period report window.
-ReportActions* attachRegisterReports(QWidget* registerWindow, data::StoreOpener& stores);
+ReportActions* attachRegisterReports(QWidget* registerWindow, data::RegisterDaySource onScreen,
+                                     data::StoreOpener& stores);
 
 }  // namespace reports

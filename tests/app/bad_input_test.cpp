@@ -27,8 +27,8 @@
 #include "demo_drive.h"
 #include "mdb/write/write_lock.h"
 #include "program_harness.h"
-#include "registers/window_check_list.h"
-#include "registers/window_digit_box.h"
+#include "widgets/window_check_list.h"
+#include "widgets/window_digit_box.h"
 #include "reports/history_window.h"
 
 using apptest::child;
@@ -104,7 +104,7 @@ TEST_F(BadInput, EveryBoxKeepsOnlyWhatItTakesWhetherPastedOrTyped) {
         EXPECT_EQ(school().writeCount(), writes) << what;
         EXPECT_LE(box->text().size(), c.maxLength) << what;
         if (c.digitsOnly) {
-          for (QChar ch : box->text()) EXPECT_TRUE(registers::DigitBox::isDigit(ch)) << what;
+          for (QChar ch : box->text()) EXPECT_TRUE(widgets::DigitBox::isDigit(ch)) << what;
         }
       }
     }
@@ -132,7 +132,7 @@ TEST_F(BadInput, ADateThatDoesNotExistIsWrittenAsTypedAndRemovedAgain) {
   for (RegisterKind kind : {RegisterKind::Lateness, RegisterKind::Absence}) {
     const data::RegisterTraits& traits = data::traitsOf(kind);
     registers::RegisterWindow* window = openRegister(program, kind);
-    auto* present = child<registers::CheckList>(window, "List2");
+    auto* present = child<widgets::CheckList>(window, "List2");
     auto* recorded = child<QListWidget>(window, "List3");
     for (const DateCase& d : kDates) {
       const std::string what = std::string(d.day) + "/" + d.month + "/" + d.year;
@@ -156,7 +156,7 @@ TEST_F(BadInput, ADateThatDoesNotExistIsWrittenAsTypedAndRemovedAgain) {
       ASSERT_EQ(recorded->count(), 1) << what;
       EXPECT_EQ(recorded->item(0)->text(), name) << what;
 
-      static_cast<registers::CheckList*>(recorded)->setTicked(0, true);
+      static_cast<widgets::CheckList*>(recorded)->setTicked(0, true);
       seen = apptest::answerMessageBox([&] { click(window, "Command4"); });
       EXPECT_FALSE(seen.seen) << what;
       EXPECT_EQ(school().select({traits.table, {}, {}})->rows.size(), before) << what;
@@ -271,7 +271,7 @@ void expectArabicNaming(const QString& text, const std::string& file, const std:
 // the ticks kept; once the obstacle is gone the same click works.
 void expectRefusedThenAccepted(registers::RegisterWindow* window, const std::function<std::string()>& bytes,
                                const std::function<void()>& clear, const std::string& what, const std::string& file) {
-  auto* present = child<registers::CheckList>(window, "List2");
+  auto* present = child<widgets::CheckList>(window, "List2");
   auto* recorded = child<QListWidget>(window, "List3");
   ASSERT_GT(present->count(), 0) << what;
   const int recordedBefore = recorded->count();
@@ -330,7 +330,7 @@ TEST_F(BadInputOnFiles, AFileDeletedBetweenTwoClicksIsOneMessageAndIsNotMadeAgai
 
   // Gone again: removing and the details of a recorded row say so at most once each.
   fs::rename(schoolPath, aside);
-  auto* recorded = child<registers::CheckList>(window, "List3");
+  auto* recorded = child<widgets::CheckList>(window, "List3");
   const int recordedBefore = recorded->count();
   ASSERT_GT(recordedBefore, 0);
   recorded->setTicked(0, true);
@@ -386,8 +386,8 @@ TEST_F(BadInputOnFiles, AClickWithNothingToWriteWorksWhileAnotherProgramHoldsThe
     const char* table = kind == RegisterKind::Lateness ? t::kLateness : t::kAbsence;
     registers::RegisterWindow* window = open(kind);
     ASSERT_NE(window, nullptr);
-    auto* present = child<registers::CheckList>(window, "List2");
-    auto* recorded = child<registers::CheckList>(window, "List3");
+    auto* present = child<widgets::CheckList>(window, "List2");
+    auto* recorded = child<widgets::CheckList>(window, "List3");
     const int recordedBefore = recorded->count();
     ASSERT_GT(present->count(), 0);
     for (const Hold& hold : holds) {

@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
+
+#include "widgets/message_box.h"
 
 namespace apptest {
 
@@ -34,26 +35,17 @@ registers::RegisterWindow* ProgramHarness::press(const char* menuButton, data::R
 
 SeenMessageBox answerMessageBox(const std::function<void()>& action) {
   SeenMessageBox seen;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
-    if (seen.count++ > 0) {
-      box->button(QMessageBox::Ok) != nullptr ? box->button(QMessageBox::Ok)->click() : box->reject();
-      return;
-    }
+  widgets::MessageBox::setAnswerer([&](const widgets::Message& message) {
+    if (seen.count++ > 0) return;
     seen.seen = true;
-    seen.title = box->windowTitle();
-    seen.text = box->text();
-    seen.icon = box->icon();
-    seen.buttons = box->standardButtons();
-    seen.direction = box->layoutDirection();
-    box->button(QMessageBox::Ok) != nullptr ? box->button(QMessageBox::Ok)->click() : box->reject();
+    seen.title = message.title;
+    seen.text = message.text;
+    seen.icon = message.icon;
+    seen.buttons = QMessageBox::Ok;
+    seen.direction = message.direction;
   });
-  poll.start();
   action();
-  poll.stop();
+  widgets::MessageBox::setAnswerer({});
   return seen;
 }
 

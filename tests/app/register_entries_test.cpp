@@ -13,7 +13,7 @@
 
 #include "data/text_rules.h"
 #include "program_harness.h"
-#include "registers/window_check_list.h"
+#include "widgets/window_check_list.h"
 
 using apptest::child;
 using apptest::ProgramHarness;
@@ -61,10 +61,10 @@ class RegisterEntriesTest : public ::testing::Test {
 
 TEST_F(RegisterEntriesTest, TheTickIsTheRowsSelectedStateAndEveryClickRunsTheListsClick) {
   registers::RegisterWindow* window = program.press("Command2", RegisterKind::Lateness);
-  auto* present = child<registers::CheckList>(window, "List2");
+  auto* present = child<widgets::CheckList>(window, "List2");
   ASSERT_GE(present->count(), 3);
   int clicks = 0, lastRow = -1;
-  QObject::connect(present, &registers::CheckList::rowClicked, [&](int row) {
+  QObject::connect(present, &widgets::CheckList::rowClicked, [&](int row) {
     ++clicks;
     lastRow = row;
   });
@@ -92,8 +92,8 @@ TEST_F(RegisterEntriesTest, TheTickIsTheRowsSelectedStateAndEveryClickRunsTheLis
 
 TEST_F(RegisterEntriesTest, RecordingTwoLateEmployeesMovesThemWithTheCounters) {
   registers::RegisterWindow* window = program.press("Command2", RegisterKind::Lateness);
-  auto* present = child<registers::CheckList>(window, "List2");
-  auto* late = child<registers::CheckList>(window, "List3");
+  auto* present = child<widgets::CheckList>(window, "List2");
+  auto* late = child<widgets::CheckList>(window, "List3");
   ASSERT_EQ(present->count(), 6);
   ASSERT_EQ(late->count(), 0);
 
@@ -166,7 +166,7 @@ TEST_F(RegisterEntriesTest, RecordingTwoLateEmployeesMovesThemWithTheCounters) {
 
 TEST_F(RegisterEntriesTest, EmptyDurationBoxesShowZerosAfterAnAdd) {
   registers::RegisterWindow* window = program.press("Command2", RegisterKind::Lateness);
-  auto* present = child<registers::CheckList>(window, "List2");
+  auto* present = child<widgets::CheckList>(window, "List2");
   child<QLineEdit>(window, "Text3_1")->clear();
   child<QLineEdit>(window, "Text3_0")->clear();
   present->setTicked(0, true);
@@ -178,7 +178,7 @@ TEST_F(RegisterEntriesTest, EmptyDurationBoxesShowZerosAfterAnAdd) {
 
 TEST_F(RegisterEntriesTest, ARefusedAddWritesNothingSaysWhyAndKeepsTheTicks) {
   registers::RegisterWindow* window = program.press("Command2", RegisterKind::Lateness);
-  auto* present = child<registers::CheckList>(window, "List2");
+  auto* present = child<widgets::CheckList>(window, "List2");
   present->setTicked(0, true);
   present->setTicked(1, true);
   child<QLineEdit>(window, "Text3_1")->setText("23");
@@ -198,8 +198,8 @@ TEST_F(RegisterEntriesTest, ARefusedAddWritesNothingSaysWhyAndKeepsTheTicks) {
 
 TEST_F(RegisterEntriesTest, AbsenceAddAndDetailsShowTheExcuseAndRemarks) {
   registers::RegisterWindow* window = program.press("Command1", RegisterKind::Absence);
-  auto* present = child<registers::CheckList>(window, "List2");
-  auto* absent = child<registers::CheckList>(window, "List3");
+  auto* present = child<widgets::CheckList>(window, "List2");
+  auto* absent = child<widgets::CheckList>(window, "List3");
   auto* excuse = child<QComboBox>(window, "Combo2");
   auto* remarks = child<QLineEdit>(window, "Text2");
   const QString name = present->item(0)->text();
@@ -268,8 +268,8 @@ TEST(RegisterNamesakes, EachOfTwoEqualRowsActsOnItsOwnEmployee) {
     ProgramHarness program(apptest::makeSchools({school}));
     data::MemoryStore& file = *program.stores().find(apptest::schoolPath("1"));
     registers::RegisterWindow* window = program.press(lateness ? "Command2" : "Command1", kind);
-    auto* present = child<registers::CheckList>(window, "List2");
-    auto* recorded = child<registers::CheckList>(window, "List3");
+    auto* present = child<widgets::CheckList>(window, "List2");
+    auto* recorded = child<widgets::CheckList>(window, "List3");
     auto* text = child<QLineEdit>(window, "Text2");
     ASSERT_EQ(rows(present), (std::vector<QString>{u("زياد فهد سعد العمري"), namesake, namesake}));
 
@@ -322,8 +322,8 @@ TEST_F(RegisterEntriesTest, RowsSavedButTheRosterUnreadableAfterwardsSaysSavedAn
     data::MemoryStore& file = *program.stores().find(apptest::schoolPath("1"));
     registers::RegisterWindow* window = program.press(c.kind == RegisterKind::Lateness ? "Command2" : "Command1",
                                                       c.kind);
-    auto* present = child<registers::CheckList>(window, "List2");
-    auto* recorded = child<registers::CheckList>(window, "List3");
+    auto* present = child<widgets::CheckList>(window, "List2");
+    auto* recorded = child<widgets::CheckList>(window, "List3");
     if (!adding) {
       present->setTicked(0, true);
       QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);

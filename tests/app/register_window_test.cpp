@@ -17,9 +17,9 @@
 #include <memory>
 
 #include "program_harness.h"
-#include "registers/window_caption.h"
-#include "registers/window_check_list.h"
-#include "registers/window_digit_box.h"
+#include "widgets/window_caption.h"
+#include "widgets/window_check_list.h"
+#include "widgets/window_digit_box.h"
 
 using apptest::child;
 using apptest::ProgramHarness;
@@ -148,7 +148,7 @@ TEST_F(RegisterWindowTest, EveryControlByItsDesignerNameAtItsPlaceAndSize) {
     // included, whatever face stands in for the designed one.
     for (const CaptionRow& row : kCaptions) {
       if ((lateness ? row.lateness : row.absence) == nullptr || row.name[0] != 'L') continue;
-      auto* label = qobject_cast<registers::CaptionLabel*>(child<QWidget>(window, row.name));
+      auto* label = qobject_cast<widgets::CaptionLabel*>(child<QWidget>(window, row.name));
       ASSERT_NE(label, nullptr) << row.name << " is a caption";
       EXPECT_TRUE(QRectF(label->contentsRect()).contains(label->inkArea()))
           << row.name << ": ink " << label->inkArea().top() << ".." << label->inkArea().bottom() << " in a box of "
@@ -322,7 +322,7 @@ TEST_F(RegisterWindowTest, ARefusedSchoolCodeLeavesNothingOfThePreviousSchool) {
   ProgramHarness risky(apptest::makeSchools(schools));
   registers::RegisterWindow* window = risky.press("Command2", RegisterKind::Lateness);
   auto* chooser = child<QComboBox>(window, "Combo1");
-  auto* present = child<registers::CheckList>(window, "List2");
+  auto* present = child<widgets::CheckList>(window, "List2");
   ASSERT_EQ(present->count(), 6);
   present->setTicked(0, true);
 
@@ -360,7 +360,7 @@ TEST_F(RegisterWindowTest, EnterOnAFocusedButtonPressesIt) {
   registers::RegisterWindow* window = open(RegisterKind::Absence);
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  auto* present = child<registers::CheckList>(window, "List2");
+  auto* present = child<widgets::CheckList>(window, "List2");
   auto* recorded = child<QListWidget>(window, "List3");
   auto* add = child<QPushButton>(window, "Command1");
   for (const Case& c : cases) {
@@ -470,7 +470,7 @@ TEST_F(RegisterWindowTest, FocusSelectsTheWholeBoxSoTypingReplacesIt) {
 
 TEST_F(RegisterWindowTest, APasteIntoADateBoxKeepsItsDigits) {
   registers::RegisterWindow* window = open(RegisterKind::Absence);
-  auto* year = child<registers::DigitBox>(window, "Text1_2");
+  auto* year = child<widgets::DigitBox>(window, "Text1_2");
   year->clear();
   // Arabic-Indic digits are not among the ten the boxes take.
   QApplication::clipboard()->setText(u("١٤ 14ab4x9"));

@@ -9,7 +9,7 @@
 
 #include "app/application_setup.h"
 #include "program_harness.h"
-#include "registers/window_check_list.h"
+#include "widgets/window_check_list.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     registers::RegisterWindow* window = program.press(button, kind);
     if (window == nullptr) return 1;
     // One ticked name and a highlighted one, as an operator would leave them.
-    auto* present = window->findChild<registers::CheckList*>("List2");
+    auto* present = window->findChild<widgets::CheckList*>("List2");
     present->setTicked(1, true);
     present->setCurrentRow(2);
     QTest::qWait(50);

@@ -21,7 +21,7 @@
 #include "reports/history_dialog.h"
 #include "reports/history_layout.h"
 #include "reports/history_window.h"
-#include "registers/window_caption.h"
+#include "widgets/window_caption.h"
 
 namespace reports {
 namespace {
@@ -121,7 +121,7 @@ TEST(HistoryWindow, ControlsStandWhereDesigned) {
         EXPECT_EQ(qobject_cast<QLabel*>(w)->text(), qs(p.caption)) << p.name;
       }
       // A header or total caption shows whole, the dots below its letters included.
-      if (auto* caption = qobject_cast<registers::CaptionLabel*>(w)) {
+      if (auto* caption = qobject_cast<widgets::CaptionLabel*>(w)) {
         const QRectF ink = caption->inkArea();
         EXPECT_TRUE(QRectF(caption->contentsRect()).contains(ink))
             << p.name << ": ink " << ink.left() << "," << ink.top() << " " << ink.width() << "x" << ink.height() << " in "
@@ -411,11 +411,3 @@ TEST(HistoryWindow, EscapeDoesNotClose) {
 
 }  // namespace
 }  // namespace reports
-
-int main(int argc, char** argv) {
-  // Test discovery runs this binary at build time, without a display.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -96,7 +96,9 @@ struct Program {
     c.folder = kFolder;
     c.clock = fixedClock();
     c.endProgram = [] {};
-    c.addReportActions = [this](QWidget* w) { attachRegisterReports(w, stores); };
+    c.addReportActions = [this](QWidget* w, data::RegisterDaySource onScreen) {
+      attachRegisterReports(w, std::move(onScreen), stores);
+    };
     return c;
   }
 
@@ -562,7 +564,10 @@ TEST(ReportTargets, AFailedSaveIsToldAndKeepsTheOldFile) {
           if (c.diskFills) full.emplace(64);
           if (!c.diskFills || full->active()) action.save(*actions, qs(c.target));
         }
-        EXPECT_EQ(told.toStdString(), "تعذر حفظ الملف " + c.target + ": " + c.reason);
+        // The reason in the program's own words: Qt's Arabic catalog, where installed, says some
+        // of them in Arabic ("No space left on device").
+        const std::string reason = QCoreApplication::translate("QIODevice", c.reason).toStdString();
+        EXPECT_EQ(told.toStdString(), "تعذر حفظ الملف " + c.target + ": " + reason);
         EXPECT_EQ(reports_test::changedFiles(before, program.temp), std::vector<std::string>{});
       }
     }
@@ -571,11 +576,3 @@ TEST(ReportTargets, AFailedSaveIsToldAndKeepsTheOldFile) {
 
 }  // namespace
 }  // namespace reports
-
-int main(int argc, char** argv) {
-  // Offscreen unless told otherwise: the shortcut test runs once more under Xvfb (CMakeLists.txt).
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

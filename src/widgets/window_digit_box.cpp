@@ -1,4 +1,4 @@
-#include "registers/window_digit_box.h"
+#include "widgets/window_digit_box.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QValidator>
 
-namespace registers {
+namespace widgets {
 namespace {
 
 // Keeps the digits of whatever reaches the box another way (a drop), after the length limit.
@@ -109,4 +109,4 @@ void DigitBox::keyPressEvent(QKeyEvent* event) {
   SelectBox::keyPressEvent(event);
 }
 
-}  // namespace registers
+}  // namespace widgets

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace registers {
+namespace widgets {
 
 class CheckList : public QListWidget {
   Q_OBJECT
@@ -45,4 +45,4 @@ class CheckList : public QListWidget {
   int pressedRow_ = -1;
 };
 
-}  // namespace registers
+}  // namespace widgets

@@ -7,11 +7,11 @@
 // so the box never holds anything the date filters would read differently.
 #pragma once
 
-#include "registers/window_select_box.h"
+#include "widgets/window_select_box.h"
 
 class QMenu;
 
-namespace registers {
+namespace widgets {
 
 class DigitBox : public SelectBox {
   Q_OBJECT
@@ -33,4 +33,4 @@ class DigitBox : public SelectBox {
   void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
-}  // namespace registers
+}  // namespace widgets

@@ -7,9 +7,9 @@
 
 class QAbstractButton;
 
-namespace registers {
+namespace widgets {
 
 // Enter (either key) on `button` while it has the focus presses it; Space keeps working.
 void pressOnEnter(QAbstractButton* button);
 
-}  // namespace registers
+}  // namespace widgets

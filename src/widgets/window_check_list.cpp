@@ -1,11 +1,11 @@
-#include "registers/window_check_list.h"
+#include "widgets/window_check_list.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "data/text_rules.h"
 
-namespace registers {
+namespace widgets {
 
 CheckList::CheckList(QWidget* parent) : QListWidget(parent) {
   setSortingEnabled(false);
@@ -94,4 +94,4 @@ void CheckList::keyPressEvent(QKeyEvent* event) {
   if (currentRow() != before && currentRow() >= 0) Q_EMIT rowClicked(currentRow());
 }
 
-}  // namespace registers
+}  // namespace widgets

@@ -1,10 +1,10 @@
-#include "registers/window_buttons.h"
+#include "widgets/window_buttons.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
 
-namespace registers {
+namespace widgets {
 namespace {
 
 class EnterPresses : public QObject {
@@ -29,4 +29,4 @@ class EnterPresses : public QObject {
 
 void pressOnEnter(QAbstractButton* button) { button->installEventFilter(new EnterPresses(button)); }
 
-}  // namespace registers
+}  // namespace widgets

@@ -1,4 +1,4 @@
-#include "registers/window_caption.h"
+#include "widgets/window_caption.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace registers {
+namespace widgets {
 
 namespace {
 
@@ -93,4 +93,4 @@ void CaptionLabel::paintEvent(QPaintEvent* event) {
   painter.drawText(textOrigin(), text());
 }
 
-}  // namespace registers
+}  // namespace widgets

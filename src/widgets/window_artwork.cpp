@@ -1,10 +1,10 @@
-#include "registers/window_artwork.h"
+#include "widgets/window_artwork.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
-namespace registers {
+namespace widgets {
 namespace {
 
 // Eight petals around a small disc, the corner ornament.
@@ -74,4 +74,4 @@ QPixmap ornamentalBackdrop(QSize size, const BackdropColours& c) {
   return pixmap;
 }
 
-}  // namespace registers
+}  // namespace widgets

@@ -9,7 +9,7 @@
 
 #include <QLabel>
 
-namespace registers {
+namespace widgets {
 
 class CaptionLabel : public QLabel {
   Q_OBJECT
@@ -39,4 +39,4 @@ class CaptionLabel : public QLabel {
   mutable double inkBottom_ = 0;
 };
 
-}  // namespace registers
+}  // namespace widgets

@@ -1,9 +1,9 @@
-#include "registers/window_select_box.h"
+#include "widgets/window_select_box.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>
 
-namespace registers {
+namespace widgets {
 
 SelectBox::SelectBox(QWidget* parent) : QLineEdit(parent) {}
 
@@ -35,4 +35,4 @@ void SelectBox::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-}  // namespace registers
+}  // namespace widgets

@@ -6,7 +6,7 @@
 #include <QString>
 #include <cmath>
 
-namespace registers {
+namespace widgets {
 
 inline QFont hostFont(const QString& family, double points, bool bold) {
   QFont font(family);
@@ -18,4 +18,4 @@ inline QFont hostFont(const QString& family, double points, bool bold) {
 // The toolkit's default for controls without a font of their own.
 inline QFont defaultControlFont() { return hostFont(QStringLiteral("MS Sans Serif"), 8.25, false); }
 
-}  // namespace registers
+}  // namespace widgets

@@ -4,7 +4,7 @@
 
 #include <QLineEdit>
 
-namespace registers {
+namespace widgets {
 
 class SelectBox : public QLineEdit {
   Q_OBJECT
@@ -21,4 +21,4 @@ class SelectBox : public QLineEdit {
   bool focusedByMouse_ = false;
 };
 
-}  // namespace registers
+}  // namespace widgets

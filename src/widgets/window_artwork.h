@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QSize>
 
-namespace registers {
+namespace widgets {
 
 struct BackdropColours {
   QColor frame;     // the band of the frame
@@ -20,4 +20,4 @@ QPixmap ornamentalBackdrop(QSize size, const BackdropColours& colours);
 // and white boxes keep the look the operators know.
 BackdropColours registerBackdropColours();
 
-}  // namespace registers
+}  // namespace widgets
