@@ -9,6 +9,7 @@
 
 #include "data/error_text.h"
 #include "data/text_rules.h"
+#include "registers/register_layout.h"
 #include "widgets/message_box.h"
 #include "widgets/window_artwork.h"
 #include "widgets/window_buttons.h"
@@ -197,52 +198,12 @@ void RegisterWindow::buildControls() {
 }
 
 void RegisterWindow::placeControls() {
-  const bool lateness = kind_ == data::RegisterKind::Lateness;
-  image1_->setGeometry(twipsRect(0, 0, 9615, 5535));
-  combo1_->setGeometry(twipsRect(2520, 240, 4575, 315));
-  list1_->setGeometry(twipsRect(1200, 120, 855, 645));
-  label1_[14]->setGeometry(twipsRect(7200, 240, 1110, 315));
-  day_->setGeometry(twipsRect(6600, 720, 495, 315));
-  month_->setGeometry(twipsRect(6120, 720, 495, 315));
-  year_->setGeometry(twipsRect(5400, 720, 735, 315));
-  label1_[2]->setGeometry(twipsRect(7200, 720, 1110, 315));
-  label1_[8]->setGeometry(twipsRect(6480, 1200, 2910, 435));
-  list2_->setGeometry(twipsRect(6480, 1680, 2895, 2985));
-  label1_[0]->setGeometry(twipsRect(3480, 1200, 2910, 435));
-  label1_[9]->setGeometry(twipsRect(240, 1200, 2910, 435));
-  list3_->setGeometry(twipsRect(240, 1680, 2895, 2985));
-  command_[0]->setGeometry(twipsRect(6480, 4800, 2895, 495));
-  command_[1]->setGeometry(twipsRect(4920, 4800, 1335, 495));
-  command_[2]->setGeometry(twipsRect(3360, 4800, 1335, 495));
-  command_[3]->setGeometry(twipsRect(240, 4800, 2895, 495));
-  label1_[5]->setGeometry(twipsRect(4560, lateness ? 3960 : 3720, 1830, 315));
-  label1_[6]->setGeometry(twipsRect(4560, lateness ? 4320 : 4080, 1830, 315));
-
-  if (lateness) {
-    list4_->setGeometry(twipsRect(3960, 600, 735, 450));
-    list5_->setGeometry(twipsRect(2280, 600, 855, 450));
-    combo2_->setGeometry(twipsRect(3240, 1920, 1935, 315));
-    label1_[1]->setGeometry(twipsRect(5280, 1920, 1110, 315));
-    hours_->setGeometry(twipsRect(4200, 2400, 495, 315));
-    minutes_->setGeometry(twipsRect(4680, 2400, 495, 315));
-    label1_[4]->setGeometry(twipsRect(5280, 2400, 1110, 315));
-    label1_[3]->setGeometry(twipsRect(5280, 2760, 1110, 315));
-    text2_->setGeometry(twipsRect(3240, 3120, 3135, 315));
-    label1_[7]->setGeometry(twipsRect(4560, 3600, 1830, 315));
-    counters_[0]->setGeometry(twipsRect(3600, 3600, 855, 315));
-    counters_[1]->setGeometry(twipsRect(3600, 3960, 855, 315));
-    counters_[2]->setGeometry(twipsRect(3600, 4320, 855, 315));
-  } else {
-    list4_->setGeometry(twipsRect(4200, 720, 735, 450));
-    list5_->setGeometry(twipsRect(2520, 720, 855, 450));
-    combo2_->setGeometry(twipsRect(3240, 2040, 1935, 315));
-    label1_[1]->setGeometry(twipsRect(5280, 2040, 1110, 315));
-    label1_[4]->setGeometry(twipsRect(4560, 3360, 1830, 315));
-    label1_[3]->setGeometry(twipsRect(5280, 2520, 1110, 315));
-    text2_->setGeometry(twipsRect(3240, 2880, 3135, 315));
-    counters_[0]->setGeometry(twipsRect(3600, 3360, 855, 315));
-    counters_[1]->setGeometry(twipsRect(3600, 3720, 855, 315));
-    counters_[2]->setGeometry(twipsRect(3600, 4080, 855, 315));
+  // Every control by its designer name, at the place the layout table gives for this window.
+  for (const RegisterControlPlace& row : registerLayout()) {
+    const TwipPlace& place = kind_ == data::RegisterKind::Lateness ? row.lateness : row.absence;
+    if (!place.present()) continue;
+    if (auto* control = findChild<QWidget*>(QString::fromLatin1(row.name), Qt::FindDirectChildrenOnly))
+      control->setGeometry(twipsRect(place.left, place.top, place.width, place.height));
   }
 }
 

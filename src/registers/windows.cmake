@@ -1,5 +1,6 @@
 # The register windows (Qt). Included by this folder's CMakeLists.txt after the logic library.
 add_library(registers_windows STATIC
+  register_layout.cpp
   register_window.cpp
 )
 set_target_properties(registers_windows PROPERTIES AUTOMOC ON)

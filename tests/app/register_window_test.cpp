@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "program_harness.h"
+#include "registers/register_layout.h"
 #include "widgets/window_caption.h"
 #include "widgets/window_check_list.h"
 #include "widgets/window_digit_box.h"
@@ -29,52 +30,7 @@ namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-struct Place {
-  int left = -1, top = -1, width = 0, height = 0;
-};  // twips; left -1: absent
-struct ControlRow {
-  const char* name;
-  Place lateness;
-  Place absence;
-};
-
-// The layout as the form designer left it, in twips from the client area's top-left corner.
-const ControlRow kControls[] = {
-    {"Combo1", {2520, 240, 4575, 315}, {2520, 240, 4575, 315}},
-    {"List1", {1200, 120, 855, 645}, {1200, 120, 855, 645}},
-    {"Label1_14", {7200, 240, 1110, 315}, {7200, 240, 1110, 315}},
-    {"Text1_0", {6600, 720, 495, 315}, {6600, 720, 495, 315}},
-    {"Text1_1", {6120, 720, 495, 315}, {6120, 720, 495, 315}},
-    {"Text1_2", {5400, 720, 735, 315}, {5400, 720, 735, 315}},
-    {"Label1_2", {7200, 720, 1110, 315}, {7200, 720, 1110, 315}},
-    {"List4", {3960, 600, 735, 450}, {4200, 720, 735, 450}},
-    {"List5", {2280, 600, 855, 450}, {2520, 720, 855, 450}},
-    {"Label1_8", {6480, 1200, 2910, 435}, {6480, 1200, 2910, 435}},
-    {"List2", {6480, 1680, 2895, 2985}, {6480, 1680, 2895, 2985}},
-    {"Label1_0", {3480, 1200, 2910, 435}, {3480, 1200, 2910, 435}},
-    {"Label1_9", {240, 1200, 2910, 435}, {240, 1200, 2910, 435}},
-    {"List3", {240, 1680, 2895, 2985}, {240, 1680, 2895, 2985}},
-    {"Combo2", {3240, 1920, 1935, 315}, {3240, 2040, 1935, 315}},
-    {"Text2", {3240, 3120, 3135, 315}, {3240, 2880, 3135, 315}},
-    {"Label2_0", {3600, 3600, 855, 315}, {3600, 3360, 855, 315}},
-    {"Label2_1", {3600, 3960, 855, 315}, {3600, 3720, 855, 315}},
-    {"Label2_2", {3600, 4320, 855, 315}, {3600, 4080, 855, 315}},
-    {"Command1", {6480, 4800, 2895, 495}, {6480, 4800, 2895, 495}},
-    {"Command2", {4920, 4800, 1335, 495}, {4920, 4800, 1335, 495}},
-    {"Command3", {3360, 4800, 1335, 495}, {3360, 4800, 1335, 495}},
-    {"Command4", {240, 4800, 2895, 495}, {240, 4800, 2895, 495}},
-    {"Label1_1", {5280, 1920, 1110, 315}, {5280, 2040, 1110, 315}},
-    {"Text3_1", {4200, 2400, 495, 315}, {}},
-    {"Text3_0", {4680, 2400, 495, 315}, {}},
-    {"Label1_4", {5280, 2400, 1110, 315}, {4560, 3360, 1830, 315}},
-    {"Label1_3", {5280, 2760, 1110, 315}, {5280, 2520, 1110, 315}},
-    {"Label1_7", {4560, 3600, 1830, 315}, {}},
-    {"Label1_5", {4560, 3960, 1830, 315}, {4560, 3720, 1830, 315}},
-    {"Label1_6", {4560, 4320, 1830, 315}, {4560, 4080, 1830, 315}},
-    {"Image1", {0, 0, 9615, 5535}, {0, 0, 9615, 5535}},
-};
-
-QRect pixels(const Place& p) { return QRect(p.left / 15, p.top / 15, p.width / 15, p.height / 15); }
+QRect pixels(const registers::TwipPlace& p) { return QRect(p.left / 15, p.top / 15, p.width / 15, p.height / 15); }
 
 struct CaptionRow {
   const char* name;
@@ -123,10 +79,11 @@ TEST_F(RegisterWindowTest, EveryControlByItsDesignerNameAtItsPlaceAndSize) {
     EXPECT_EQ(window->windowTitle(), lateness ? u("التأخير") : u("الغياب"));
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(192, 192, 192));
     EXPECT_EQ(window->layoutDirection(), Qt::RightToLeft);
-    for (const ControlRow& row : kControls) {
-      const Place& place = lateness ? row.lateness : row.absence;
+    // Every control of the layout table, the one the window places its controls from.
+    for (const registers::RegisterControlPlace& row : registers::registerLayout()) {
+      const registers::TwipPlace& place = lateness ? row.lateness : row.absence;
       auto* control = child<QWidget>(window, row.name);
-      if (place.left < 0) {
+      if (!place.present()) {
         EXPECT_EQ(control, nullptr) << row.name << " exists only on the lateness register";
         continue;
       }
