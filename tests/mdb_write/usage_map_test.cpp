@@ -8,7 +8,7 @@
 #include "mdb/internal/database_header.h"
 #include "mdb/internal/usage_map.h"
 #include "mdb/write/page_allocator.h"
-#include "mdb/write/usage_map.h"
+#include "mdb/write/usage_map_edit.h"
 
 namespace mdb::write {
 
@@ -41,7 +41,7 @@ std::vector<uint8_t> smallFile(uint32_t pages, const JetFormat& L = JetFormat::f
 
 std::set<uint32_t> reload(MemoryFileBackend& file, RowPointer where) {
   PageTransaction tx(file, JetFormat::forJet4(true));
-  auto m = UsageMap::load(tx, where);
+  auto m = UsageMapEdit::load(tx, where);
   EXPECT_TRUE(m.isOk()) << m.status().message();
   return m ? std::set<uint32_t>(m->pages().begin(), m->pages().end()) : std::set<uint32_t>{};
 }
@@ -52,7 +52,7 @@ TEST(UsageMap, InlineWindowMovesToHoldItsPagesThenTurnsIntoAReferenceMap) {
   RowPointer where{2, 0};
   {
     PageTransaction tx(file, L);
-    auto m = UsageMap::load(tx, where);
+    auto m = UsageMapEdit::load(tx, where);
     ASSERT_TRUE(m.isOk());
     m->add(600);
     m->add(1000);
@@ -65,7 +65,7 @@ TEST(UsageMap, InlineWindowMovesToHoldItsPagesThenTurnsIntoAReferenceMap) {
   std::vector<uint32_t> bitmapPages;
   {
     PageTransaction tx(file, L);
-    auto m = UsageMap::load(tx, where);
+    auto m = UsageMapEdit::load(tx, where);
     ASSERT_TRUE(m.isOk());
     m->add(3);  // 3..1000 spans more than one 512-page window
     ASSERT_TRUE(m->store(tx, &bitmapPages).isOk());
@@ -77,7 +77,7 @@ TEST(UsageMap, InlineWindowMovesToHoldItsPagesThenTurnsIntoAReferenceMap) {
   EXPECT_EQ(reload(file, where), (std::set<uint32_t>{3, 600, 1000}));
   {
     PageTransaction tx(file, L);
-    auto m = UsageMap::load(tx, where);
+    auto m = UsageMapEdit::load(tx, where);
     ASSERT_TRUE(m.isOk());
     m->remove(600);
     m->add(40000);  // past the first bitmap page's span of 32,736 pages

@@ -2,12 +2,12 @@
 
 namespace mdb::write {
 
-Result<UsageMap*> PageAllocator::map(RowPointer where) {
+Result<UsageMapEdit*> PageAllocator::map(RowPointer where) {
   auto it = maps_.find(where.stored());
   if (it != maps_.end()) return it->second.get();
-  auto loaded = UsageMap::load(pages_, where);
+  auto loaded = UsageMapEdit::load(pages_, where);
   if (!loaded) return loaded.status();
-  auto [ins, ok] = maps_.emplace(where.stored(), std::make_unique<UsageMap>(std::move(*loaded)));
+  auto [ins, ok] = maps_.emplace(where.stored(), std::make_unique<UsageMapEdit>(std::move(*loaded)));
   return ins->second.get();
 }
 
@@ -36,7 +36,7 @@ Status PageAllocator::markFree(uint32_t page) {
 
 Result<uint32_t> PageAllocator::newPage(PageRole role, const std::vector<RowPointer>& ownerMaps) {
   // Load the maps first: a failure must not leave a page allocated but unlisted.
-  std::vector<UsageMap*> owners;
+  std::vector<UsageMapEdit*> owners;
   for (RowPointer where : ownerMaps) {
     auto m = map(where);
     if (!m) return m.status();
@@ -44,7 +44,7 @@ Result<uint32_t> PageAllocator::newPage(PageRole role, const std::vector<RowPoin
   }
   auto page = pages_.allocate(role);
   if (!page) return page.status();
-  for (UsageMap* m : owners) m->add(*page);
+  for (UsageMapEdit* m : owners) m->add(*page);
   MDB_TRY(markUsed(*page));
   return *page;
 }

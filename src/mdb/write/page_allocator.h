@@ -10,7 +10,7 @@
 
 #include "mdb/status.h"
 #include "mdb/write/page_transaction.h"
-#include "mdb/write/usage_map.h"
+#include "mdb/write/usage_map_edit.h"
 
 namespace mdb::write {
 
@@ -18,7 +18,7 @@ class PageAllocator {
  public:
   explicit PageAllocator(PageTransaction& pages) : pages_(pages) {}
 
-  Result<UsageMap*> map(RowPointer where);
+  Result<UsageMapEdit*> map(RowPointer where);
   // A new zero-filled page of the given role, listed in each map in ownerMaps.
   Result<uint32_t> newPage(PageRole role, const std::vector<RowPointer>& ownerMaps);
   // Marks a page in use in the global map (for pages created outside newPage).
@@ -34,7 +34,7 @@ class PageAllocator {
  private:
   Result<GlobalUsageMap*> global();
   PageTransaction& pages_;
-  std::map<uint32_t, std::unique_ptr<UsageMap>> maps_;  // keyed by stored row pointer
+  std::map<uint32_t, std::unique_ptr<UsageMapEdit>> maps_;  // keyed by stored row pointer
   std::optional<GlobalUsageMap> global_;
 };
 

@@ -1,4 +1,4 @@
-// Usage maps as a transaction edits them. The map itself (its row, its bitmap pages, their
+// Usage maps as a transaction edits them (UsageMapEdit). The map itself (its row, its bitmap pages, their
 // decoding and encoding) is internal::UsageMap; this is what writing adds: loading a map through
 // the transaction, remembering whether it changed, and storing it back, which may allocate
 // bitmap pages. Table maps list the pages a structure owns; the global map on page 1 lists FREE
@@ -16,9 +16,9 @@
 
 namespace mdb::write {
 
-class UsageMap {
+class UsageMapEdit {
  public:
-  static Result<UsageMap> load(PageTransaction& pages, RowPointer where);
+  static Result<UsageMapEdit> load(PageTransaction& pages, RowPointer where);
 
   const std::vector<uint32_t>& pages() const { return map_.pages; }  // ascending
   bool contains(uint32_t page) const { return map_.contains(page); }

@@ -1,4 +1,4 @@
-#include "mdb/write/usage_map.h"
+#include "mdb/write/usage_map_edit.h"
 
 #include <algorithm>
 #include <string>
@@ -38,15 +38,15 @@ Status writeMapRow(PageTransaction& pages, RowPointer where, const std::vector<u
 
 }  // namespace
 
-Result<UsageMap> UsageMap::load(PageTransaction& pages, RowPointer where) {
+Result<UsageMapEdit> UsageMapEdit::load(PageTransaction& pages, RowPointer where) {
   auto map = readMap(pages, where);
   if (!map) return map.status();
-  UsageMap m;
+  UsageMapEdit m;
   m.map_ = std::move(*map);
   return m;
 }
 
-Status UsageMap::store(PageTransaction& pages, std::vector<uint32_t>* allocatedMapPages) {
+Status UsageMapEdit::store(PageTransaction& pages, std::vector<uint32_t>* allocatedMapPages) {
   if (!changed_) return Status::ok();
   const JetFormat& L = pages.layout();
   if (!isReference()) {
