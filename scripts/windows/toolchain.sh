@@ -7,7 +7,7 @@
 #
 # Where a folder of ready-made archives of exactly these versions is at hand (../shared/windows-deps
 # beside the project, or $REGISTER_WINDOWS_ARCHIVES), and their checksums match, they are unpacked:
-# a few seconds. Otherwise both are built from Debian's source packages (deb-src must be reachable):
+# a few seconds. Otherwise both are built from Debian's source packages (fetched from deb.debian.org):
 # ICU about 25 minutes and qtbase about an hour on two cores. REGISTER_WINDOWS_FROM_SOURCE=1 forces
 # the build from source even when archives are at hand.
 set -euo pipefail
@@ -47,15 +47,34 @@ else
   mkdir -p "$work"
   jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-2}"
 
-  # apt-get source needs deb-src entries beside the deb ones (Types: deb deb-src in
-  # /etc/apt/sources.list.d/debian.sources, then apt-get update); this script does not change the
-  # machine's package sources itself.
-  if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    echo "windows toolchain: no deb-src entries in the apt sources; enable them to build from source" >&2
-    exit 1
-  fi
+  # The source packages come through an apt state of this build's own (its own list of deb-src
+  # entries, signed by Debian's archive key as the machine's deb entries are), so the machine's
+  # package sources stay as they are and no root is needed.
+  apt_dir="$work/apt"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/sources.list.d"
+  cat > "$apt_dir/sources.list.d/debian-src.sources" <<SOURCES
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  apt_src=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+           -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache::Archives=$apt_dir/archives"
+           -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=" -o "Debug::NoLocking=1")
+  apt-get "${apt_src[@]}" update >&2
+  source_package() {  # NAME VERSION DIR: fetched (apt checks each file against the signed index), unpacked
+    (cd "$work" && apt-get "${apt_src[@]}" source --download-only "$1=$2" >&2 && dpkg-source -x "${1}_${2#*:}.dsc" "$3" >&2)
+  }
+
   # ICU: a build for this machine first, whose tools the Windows build runs.
-  (cd "$work" && apt-get source --download-only "icu=$ICU_DEBIAN" >&2 && dpkg-source -x "icu_$ICU_DEBIAN.dsc" icu-src >&2)
+  source_package icu "$ICU_DEBIAN" icu-src
   mkdir -p "$work/icu-host" "$work/icu-win"
   (cd "$work/icu-host" && ../icu-src/source/configure --disable-tests --disable-samples --disable-layoutex \
      --disable-icu-config >&2 && make -j"$jobs" >&2)
@@ -65,7 +84,7 @@ else
      --disable-icu-config >&2 && make -j"$jobs" >&2 && make install >&2)
 
   # qtbase: only the modules the program uses, with Debian's Qt on this machine as the host tools.
-  (cd "$work" && apt-get source --download-only "qt6-base=$QT_DEBIAN" >&2 && dpkg-source -x "qt6-base_$QT_DEBIAN.dsc" qt-src >&2)
+  source_package qt6-base "$QT_DEBIAN" qt-src
   for p in "$here"/patches/*.diff; do
     patch -p1 -d "$work/qt-src" < "$p" >&2
   done

@@ -18,15 +18,18 @@ constexpr uint16_t kDefaultCodePage = 1252;
 // tables by the engine's catalog rules.
 Status readCatalog(const std::shared_ptr<DatabaseState>& database) {
   TableEntry self;
-  self.name = kCatalogName;
-  self.definitionPage = kCatalogPage;
+  self.name = Catalog::kName;
+  self.definitionPage = Catalog::kPage;
   self.system = true;
   auto state = openTableState(database, self);
   if (!state) return state.status();
   Table catalog(*state);
-  auto rows = catalog.read(ReadRequest{catalogColumns(), {}, 0});
+  auto rows = catalog.read(ReadRequest{Catalog::columns(), {}, 0});
   if (!rows) return rows.status();
-  database->tables = catalogTables(*rows);
+  std::vector<CatalogObject> objects;
+  objects.reserve(rows->size());
+  for (const Row& row : *rows) objects.push_back(Catalog::objectOf(row));
+  database->tables = Catalog::localTables(objects);
   return Status::ok();
 }
 

@@ -176,3 +176,35 @@ TEST(FixtureRead, NumericColumns) {
 }
 
 }  // namespace
+
+// The column-type table against what Access recorded: every column of every sample file has a
+// type the table knows, and a column of a fixed type stored in the fixed area records the length
+// the table gives. A wrong row of the table (a size, a type left out) shows here first.
+TEST(FixtureRead, EveryColumnAccessWroteMatchesTheColumnTypeTable) {
+  SKIP_WITHOUT_FIXTURES();
+  std::map<std::string, size_t> seen;
+  for (const auto& file : mdbtest::fixtureFiles()) {
+    auto db = mdb::Database::open(file);
+    ASSERT_TRUE(db) << db.status().message();
+    for (const auto& name : (*db)->tableNames(true)) {
+      auto table = (*db)->table(name);
+      ASSERT_TRUE(table) << table.status().message();
+      for (const mdb::ColumnInfo& c : table->columns()) {
+        SCOPED_TRACE(baseName(file) + " " + name + "." + c.name);
+        const mdb::ColumnTypeFacts& facts = mdb::factsOf(c.type);
+        ASSERT_EQ(facts.type, c.type) << "a type code the table lacks";
+        // Access may keep a fixed type in the variable part, and Binary of a set size in the
+        // fixed part (its own system tables do both).
+        if (c.fixedLength && facts.definedLength != 0) {
+          EXPECT_EQ(c.length, facts.definedLength);
+        }
+        ++seen[std::string(facts.name)];
+      }
+    }
+  }
+  // The samples hold every type but the undocumented one; each must have been compared.
+  for (const mdb::ColumnTypeFacts& f : mdb::kColumnTypes)
+    if (f.type != mdb::ColumnType::Unknown11) {
+      EXPECT_GT(seen[std::string(f.name)], 0u) << f.name;
+    }
+}

@@ -131,21 +131,21 @@ TEST(RowCodec, AccessRowsReEncodeByteForByte) {
       auto catalog = readCatalog(pages, allocator, ValueCodec::forDatabase(facts->isJet4(), facts->codePage));
       ASSERT_TRUE(catalog.isOk()) << entry.path() << ": " << catalog.status().message();
       for (const auto& e : *catalog) {
-        if (e.type != kObjectTypeTable || e.id <= 0 || e.id >= 0x01000000) continue;
+        if (!Catalog::isLocalTable(e.object, Catalog::kTablesContainerId)) continue;
         auto t = readTableDefinition(pages, ValueCodec::forDatabase(facts->isJet4(), facts->codePage).jet3Text(),
-                                     static_cast<uint32_t>(e.id), e.name);
-        ASSERT_TRUE(t.isOk()) << entry.path() << " " << e.name << ": " << t.status().message();
+                                     static_cast<uint32_t>(e.object.id), e.object.name);
+        ASSERT_TRUE(t.isOk()) << entry.path() << " " << e.object.name << ": " << t.status().message();
         ++tables;
         Status st = scanTable(pages, allocator, *t, [&](const RowLocation& loc, std::span<const uint8_t> b) {
           auto raw = RowCodec::decode(L, *t, b);
-          EXPECT_TRUE(raw.isOk()) << entry.path() << " " << e.name;
+          EXPECT_TRUE(raw.isOk()) << entry.path() << " " << e.object.name;
           if (!raw) return false;
           uint32_t count = L.isJet4() ? get16(b.data()) : b[0];
           if (count != t->maxColumns) return true;  // written before a column was added
           // A deleted column's bytes stay in Access's rows; ours leave its slot empty.
           if (t->columns.size() != t->maxColumns) return true;
           auto again = RowCodec::encode(L, *t, *raw, b.size());
-          EXPECT_TRUE(again.isOk()) << entry.path() << " " << e.name << ": " << again.status().message();
+          EXPECT_TRUE(again.isOk()) << entry.path() << " " << e.object.name << ": " << again.status().message();
           if (again) {
             // Access leaves whatever was there in the fixed bytes of a null column; those bytes
             // carry no meaning, so they are taken over before comparing.
@@ -157,7 +157,7 @@ TEST(RowCodec, AccessRowsReEncodeByteForByte) {
               for (size_t k = at; k < at + col.info.length && k < again->size(); ++k) (*again)[k] = b[k];
             }
             EXPECT_EQ(*again, std::vector<uint8_t>(b.begin(), b.end()))
-                << entry.path() << " " << e.name << " page " << loc.body.page << " row " << int(loc.body.row);
+                << entry.path() << " " << e.object.name << " page " << loc.body.page << " row " << int(loc.body.row);
             ++rowsCompared;
           }
           return true;

@@ -8,11 +8,6 @@ namespace mdb::internal {
 
 namespace {
 
-constexpr int16_t kTypeLocalTable = 1;
-constexpr int16_t kTypeContainer = 3;
-// Flags Access sets on system objects: 0x80000000 on the core MSys tables, 0x2 on the others.
-constexpr uint32_t kSystemFlags = 0x80000002u;
-
 bool startsWithMSys(const std::string& name) {
   return name.size() >= 4 && std::tolower(static_cast<unsigned char>(name[0])) == 'm' &&
          std::tolower(static_cast<unsigned char>(name[1])) == 's' &&
@@ -26,14 +21,59 @@ std::optional<int64_t> integerOf(const Value& v) {
   return std::nullopt;
 }
 
-std::optional<int64_t> anyInteger(const Value& v) {
-  if (auto x = integerOf<int32_t>(v)) return x;
-  if (auto x = integerOf<int16_t>(v)) return x;
-  if (auto x = integerOf<uint8_t>(v)) return x;
-  return std::nullopt;
+// A null or non-integer cell reads as 0: no object has type 0 or id 0, so it matches nothing.
+int64_t anyInteger(const Value& v) {
+  if (auto x = integerOf<int32_t>(v)) return *x;
+  if (auto x = integerOf<int16_t>(v)) return *x;
+  if (auto x = integerOf<uint8_t>(v)) return *x;
+  return 0;
 }
 
 }  // namespace
+
+const std::vector<std::string>& Catalog::columns() {
+  static const std::vector<std::string> columns = {"Id", "ParentId", "Name", "Type", "Flags"};
+  return columns;
+}
+
+CatalogObject Catalog::objectOf(const Row& row) {
+  CatalogObject o;
+  o.id = static_cast<int32_t>(anyInteger(row.values[0]));
+  o.parentId = static_cast<int32_t>(anyInteger(row.values[1]));
+  if (const auto* name = std::get_if<std::string>(&row.values[2])) o.name = *name;
+  o.type = static_cast<int16_t>(anyInteger(row.values[3]));
+  o.flags = static_cast<uint32_t>(anyInteger(row.values[4]));
+  return o;
+}
+
+int32_t Catalog::tablesContainer(const std::vector<CatalogObject>& objects) {
+  for (const auto& o : objects)
+    if (o.type == kTypeContainer && o.name == "Tables") return o.id;
+  return kTablesContainerId;
+}
+
+bool Catalog::isLocalTable(const CatalogObject& object, int32_t tablesContainer) {
+  return object.type == kTypeLocalTable && object.parentId == tablesContainer && !object.name.empty() &&
+         object.id > 0 && object.id < 0x01000000;
+}
+
+TableEntry Catalog::entryOf(const CatalogObject& object) {
+  TableEntry e;
+  e.name = object.name;
+  e.catalogId = object.id;
+  e.definitionPage = static_cast<uint32_t>(object.id);
+  e.flags = static_cast<int32_t>(object.flags);
+  e.system = (object.flags & kSystemFlags) != 0 || startsWithMSys(object.name);
+  return e;
+}
+
+std::vector<TableEntry> Catalog::localTables(const std::vector<CatalogObject>& objects) {
+  const int32_t container = tablesContainer(objects);
+  std::vector<TableEntry> tables;
+  for (const auto& o : objects)
+    if (isLocalTable(o, container)) tables.push_back(entryOf(o));
+  return tables;
+}
 
 Result<std::shared_ptr<TableState>> openTableState(const std::shared_ptr<DatabaseState>& database,
                                                    const TableEntry& entry) {
@@ -45,32 +85,6 @@ Result<std::shared_ptr<TableState>> openTableState(const std::shared_ptr<Databas
   state->definition = std::move(def.value());
   for (const auto& c : state->definition.columns) state->columnInfos.push_back(c.info);
   return state;
-}
-
-std::vector<TableEntry> catalogTables(const std::vector<Row>& rows) {
-  std::optional<int64_t> tablesContainer;
-  for (const auto& row : rows) {
-    const auto* name = std::get_if<std::string>(&row.values[2]);
-    auto type = anyInteger(row.values[3]);
-    if (name && type && *type == kTypeContainer && *name == "Tables") tablesContainer = anyInteger(row.values[0]);
-  }
-  std::vector<TableEntry> tables;
-  for (const auto& row : rows) {
-    const auto* name = std::get_if<std::string>(&row.values[2]);
-    auto id = anyInteger(row.values[0]);
-    auto parent = anyInteger(row.values[1]);
-    auto type = anyInteger(row.values[3]);
-    if (!name || !id || !type || *type != kTypeLocalTable) continue;
-    if (tablesContainer && parent != tablesContainer) continue;
-    TableEntry e;
-    e.name = *name;
-    e.catalogId = static_cast<int32_t>(*id);
-    e.definitionPage = static_cast<uint32_t>(*id) & 0x00FFFFFFu;
-    e.flags = static_cast<int32_t>(anyInteger(row.values[4]).value_or(0));
-    e.system = (static_cast<uint32_t>(e.flags) & kSystemFlags) != 0 || startsWithMSys(e.name);
-    tables.push_back(std::move(e));
-  }
-  return tables;
 }
 
 }  // namespace mdb::internal

@@ -136,13 +136,13 @@ Result<CheckReport> checkIntegrity(const std::shared_ptr<DatabaseState>& databas
   std::set<uint32_t> liveDefinitions;
   std::set<uint32_t> reachedLongValuePages;
   for (const auto& e : entries) liveDefinitions.insert(e.definitionPage);
-  liveDefinitions.insert(kCatalogPage);
+  liveDefinitions.insert(Catalog::kPage);
   bool catalogListed = false;
-  for (const auto& e : entries) catalogListed |= e.definitionPage == kCatalogPage;
+  for (const auto& e : entries) catalogListed |= e.definitionPage == Catalog::kPage;
   if (!catalogListed) {
     TableEntry self;
-    self.name = kCatalogName;
-    self.definitionPage = kCatalogPage;
+    self.name = Catalog::kName;
+    self.definitionPage = Catalog::kPage;
     self.system = true;
     entries.insert(entries.begin(), self);
   }

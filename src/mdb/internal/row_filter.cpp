@@ -16,20 +16,7 @@ namespace {
 
 bool isTextType(ColumnType t) { return t == ColumnType::Text || t == ColumnType::Memo; }
 
-bool isNumberType(ColumnType t) {
-  switch (t) {
-    case ColumnType::Boolean:
-    case ColumnType::Byte:
-    case ColumnType::Integer:
-    case ColumnType::Long:
-    case ColumnType::Currency:
-    case ColumnType::Single:
-    case ColumnType::Double:
-    case ColumnType::DateTime:
-    case ColumnType::Numeric: return true;
-    default: return false;
-  }
-}
+bool isNumberType(ColumnType t) { return factsOf(t).number; }
 
 // The number a condition value stands for, if it is one (Boolean as Jet's -1/0; a text read by
 // the one text-to-number rule).

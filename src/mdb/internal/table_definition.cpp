@@ -29,26 +29,11 @@ class StreamReader {
   size_t pos_ = 0;
 };
 
+// An unknown code reads as Binary (its bytes kept) and is marked so the writer leaves the table alone.
 ColumnType toColumnType(uint8_t t, bool& known) {
-  known = true;
-  switch (t) {
-    case 0x01:
-    case 0x02:
-    case 0x03:
-    case 0x04:
-    case 0x05:
-    case 0x06:
-    case 0x07:
-    case 0x08:
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0F:
-    case 0x10:
-    case 0x11: return static_cast<ColumnType>(t);
-    default: known = false; return ColumnType::Binary;
-  }
+  auto facts = columnTypeOfCode(t);
+  known = facts.has_value();
+  return known ? facts->type : ColumnType::Binary;
 }
 
 }  // namespace

@@ -86,29 +86,13 @@ Status appendValue(const IndexKeyColumn& column, const Value& value, Bytes& out)
 }  // namespace
 
 Status IndexKeyEncoder::checkEncodable(const IndexKeyColumn& column) {
-  switch (column.type) {
-    case ColumnType::Boolean:
-    case ColumnType::Byte:
-    case ColumnType::Integer:
-    case ColumnType::Long:
-    case ColumnType::Currency:
-    case ColumnType::Single:
-    case ColumnType::Double:
-    case ColumnType::DateTime:
-    case ColumnType::Binary:
-    case ColumnType::Guid:
-    case ColumnType::Numeric: return Status::ok();
-    case ColumnType::Text:
-    case ColumnType::Memo: {
-      auto collation = collationFor(column.sortOrder);
-      if (!collation.isOk()) return withColumn(column, collation.status());
-      const Result<CodeTable>& table = CodeTable::forCollation(collation.value());
-      return table.isOk() ? Status::ok() : withColumn(column, table.status());
-    }
-    case ColumnType::Ole:
-    case ColumnType::Unknown11: break;
-  }
-  return Status::error(ErrorCode::Unsupported, columnLabel(column) + ": no index key encoding for this column type");
+  if (!factsOf(column.type).keyable)
+    return Status::error(ErrorCode::Unsupported, columnLabel(column) + ": no index key encoding for this column type");
+  if (column.type != ColumnType::Text && column.type != ColumnType::Memo) return Status::ok();
+  auto collation = collationFor(column.sortOrder);
+  if (!collation.isOk()) return withColumn(column, collation.status());
+  const Result<CodeTable>& table = CodeTable::forCollation(collation.value());
+  return table.isOk() ? Status::ok() : withColumn(column, table.status());
 }
 
 Status IndexKeyEncoder::checkEncodable(std::span<const IndexKeyColumn> columns) {

@@ -8,7 +8,7 @@ namespace mdb::write {
 
 Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAllocator& allocator,
                                               const ValueCodec& values) {
-  auto table = readTableDefinition(pages, values.jet3Text(), kCatalogPage, "MSysObjects");
+  auto table = readTableDefinition(pages, values.jet3Text(), Catalog::kPage, Catalog::kName);
   if (!table) return table.status();
   const ColumnLayout* id = table->column("Id");
   const ColumnLayout* parent = table->column("ParentId");
@@ -44,14 +44,14 @@ Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAlloca
       if (auto p = std::get_if<int16_t>(&*v)) return *p;
       return 0;
     };
-    e.id = static_cast<int32_t>(num(id));
-    e.parentId = static_cast<int32_t>(num(parent));
-    e.type = static_cast<int16_t>(num(type));
-    e.flags = static_cast<uint32_t>(num(flags));
+    e.object.id = static_cast<int32_t>(num(id));
+    e.object.parentId = static_cast<int32_t>(num(parent));
+    e.object.type = static_cast<int16_t>(num(type));
+    e.object.flags = static_cast<uint32_t>(num(flags));
     const RawField& n = (*row)[indexOf(name)];
     if (!n.isNull) {
       auto v = values.decode(*name, n.bytes);
-      if (v) e.name = std::get<std::string>(*v);
+      if (v) e.object.name = std::get<std::string>(*v);
     }
     if (props && !(*row)[indexOf(props)].isNull) {
       inner = properties.read(internal::ByteView((*row)[indexOf(props)].bytes), e.properties);

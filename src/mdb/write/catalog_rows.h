@@ -1,12 +1,12 @@
-// The catalog (MSysObjects, TDEF at page 2) as the writer reads it: which TDEF page a table
-// name stands for, and the table's property blob (defaults, Required).
+// The catalog's rows as the writer's transaction sees them (a table made in this transaction is
+// already there), with what only the writer needs: each table's property blob (defaults,
+// Required) and where its row lies. Which rows are tables is the catalog's own rule.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
+#include "mdb/internal/catalog.h"
 #include "mdb/status.h"
 #include "mdb/write/format.h"
 #include "mdb/write/page_allocator.h"
@@ -15,19 +15,12 @@
 
 namespace mdb::write {
 
-constexpr uint32_t kCatalogPage = 2;
-constexpr int32_t kTablesContainerId = 0x0F000001;
-constexpr int16_t kObjectTypeTable = 1;
+using internal::Catalog;
 
 struct CatalogEntry {
-  int32_t id = 0;
-  int32_t parentId = 0;
-  std::string name;
-  int16_t type = 0;
-  uint32_t flags = 0;
+  internal::CatalogObject object;
   std::vector<uint8_t> properties;  // LvProp content
   RowLocation location;
-  bool isUserTable() const { return type == kObjectTypeTable && (flags & 0x80000002u) == 0; }
 };
 
 Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAllocator& allocator,

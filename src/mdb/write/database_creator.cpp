@@ -100,16 +100,7 @@ std::vector<SystemTable> systemTables(bool jet4) {
   return t;
 }
 
-uint16_t fixedSize(ColumnType t) {
-  switch (t) {
-    case ColumnType::Boolean:
-    case ColumnType::Byte: return 1;
-    case ColumnType::Integer: return 2;
-    case ColumnType::Long: return 4;
-    case ColumnType::DateTime: return 8;
-    default: return 0;
-  }
-}
+uint16_t fixedSize(ColumnType t) { return factsOf(t).definedLength; }
 
 double nowAsAccessDate() {
   using namespace std::chrono;
@@ -263,7 +254,7 @@ Status createDatabase(const std::string& path, const NewDatabase& o) {
   auto writer = DatabaseWriterImpl::open(path);
   if (!writer) return writer.status();
   DatabaseWriterImpl& w = **writer;
-  const int32_t rootId = 0x0F000000;
+  const int32_t rootId = Catalog::kRootId;
   auto row = [&](int32_t id, int32_t parent, const std::string& name, int16_t type, uint32_t flags,
                  std::optional<Bytes> props = std::nullopt) {
     FieldValues v{{"Id", Value(id)},
@@ -287,12 +278,12 @@ Status createDatabase(const std::string& path, const NewDatabase& o) {
   if (!dbProps) return dbProps.status();
   const uint32_t system = 0x80000000u;
   std::vector<Result<int32_t>> results;
-  results.push_back(row(kTablesContainerId, rootId, "Tables", 3, system));
+  results.push_back(row(Catalog::kTablesContainerId, rootId, "Tables", Catalog::kTypeContainer, system));
   results.push_back(row(0x0F000002, rootId, "Databases", 3, system));
   results.push_back(row(0x0F000003, rootId, "Relationships", 3, system));
   results.push_back(row(0x10000000, 0x0F000002, "MSysDb", 2, system, *dbProps));
   for (const auto& st : tables)
-    results.push_back(row(static_cast<int32_t>(st.tdefPage), kTablesContainerId, st.name, kObjectTypeTable, system));
+    results.push_back(row(static_cast<int32_t>(st.tdefPage), Catalog::kTablesContainerId, st.name, Catalog::kTypeLocalTable, system));
   for (auto& r : results)
     if (!r) {
       w.rollback();

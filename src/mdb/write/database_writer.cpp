@@ -118,12 +118,14 @@ Result<const std::vector<DatabaseWriterImpl::TableRef>*> DatabaseWriterImpl::cat
   if (catalog_) return &*catalog_;
   auto entries = readCatalog(*pages_, *allocator_, valueCodec());
   if (!entries) return entries.status();
+  std::vector<internal::CatalogObject> objects;
+  for (const auto& e : *entries) objects.push_back(e.object);
+  const int32_t container = Catalog::tablesContainer(objects);
   std::vector<TableRef> refs;
   for (auto& e : *entries) {
-    if (e.type != kObjectTypeTable) continue;
-    if (e.parentId != kTablesContainerId) continue;
-    if (e.id <= 0 || static_cast<uint32_t>(e.id) >= 0x01000000) continue;
-    refs.push_back(TableRef{e.name, static_cast<uint32_t>(e.id), std::move(e.properties), !e.isUserTable()});
+    if (!Catalog::isLocalTable(e.object, container)) continue;
+    TableEntry t = Catalog::entryOf(e.object);
+    refs.push_back(TableRef{t.name, t.definitionPage, std::move(e.properties), t.system});
   }
   catalog_ = std::move(refs);
   return &*catalog_;
@@ -144,7 +146,7 @@ Result<DatabaseWriterImpl::TableState*> DatabaseWriterImpl::table(std::string_vi
   for (const auto& r : **cat)
     if (sameName(r.name, name)) ref = &r;
   // The catalog is found by its fixed page even before it lists itself (a database being made).
-  TableRef catalogRef{"MSysObjects", kCatalogPage, {}, true};
+  TableRef catalogRef{Catalog::kName, Catalog::kPage, {}, true};
   if (!ref && sameName(name, "MSysObjects")) ref = &catalogRef;
   if (!ref)
     return Status::error(ErrorCode::NotFound, ErrorKind::TableMissing,

@@ -21,7 +21,7 @@ namespace {
 
 // The length a table definition records for a fixed column: its bytes in the row, and 1 for a
 // Boolean (stored in the null mask; Access still records 1).
-uint16_t fixedSize(ColumnType t) { return t == ColumnType::Boolean ? 1 : static_cast<uint16_t>(fixedValueSize(t)); }
+uint16_t fixedSize(ColumnType t) { return factsOf(t).definedLength; }
 
 bool isFixedType(ColumnType t) { return fixedSize(t) != 0; }
 
@@ -225,23 +225,8 @@ Result<uint32_t> createTable(DatabaseWriter& publicWriter, const TableSpec& layo
       return invalid(
           file, layoutSpec.name,
           "column " + c.name + ": Numeric needs Jet 4, a precision of 1 to 28 and a scale no larger than it");
-    switch (c.type) {
-      case ColumnType::Boolean:
-      case ColumnType::Byte:
-      case ColumnType::Integer:
-      case ColumnType::Long:
-      case ColumnType::Currency:
-      case ColumnType::Single:
-      case ColumnType::Double:
-      case ColumnType::DateTime:
-      case ColumnType::Binary:
-      case ColumnType::Text:
-      case ColumnType::Ole:
-      case ColumnType::Memo:
-      case ColumnType::Guid:
-      case ColumnType::Numeric: break;
-      default: return invalid(file, layoutSpec.name, "column " + c.name + " has a type the writer cannot create");
-    }
+    if (!factsOf(c.type).creatable)
+      return invalid(file, layoutSpec.name, "column " + c.name + " has a type the writer cannot create");
   }
   if (autoNumbers > 1) return invalid(file, layoutSpec.name, "a table has at most one AutoNumber column");
   if (!facts.isJet4()) {
@@ -346,9 +331,9 @@ Result<uint32_t> createTable(DatabaseWriter& publicWriter, const TableSpec& layo
   }
   FieldValues catalogRow;
   catalogRow.emplace_back("Id", Value(static_cast<int32_t>(*tdefPage)));
-  catalogRow.emplace_back("ParentId", Value(kTablesContainerId));
+  catalogRow.emplace_back("ParentId", Value(Catalog::kTablesContainerId));
   catalogRow.emplace_back("Name", Value(layoutSpec.name));
-  catalogRow.emplace_back("Type", Value(static_cast<int16_t>(kObjectTypeTable)));
+  catalogRow.emplace_back("Type", Value(Catalog::kTypeLocalTable));
   catalogRow.emplace_back("DateCreate", Value(DateTime{nowAsAccessDate()}));
   catalogRow.emplace_back("DateUpdate", Value(DateTime{nowAsAccessDate()}));
   catalogRow.emplace_back("Flags", Value(int32_t{0}));
