@@ -15,6 +15,7 @@
 #include "mdb/journal_recovery.h"
 #include "mdb/value_equality.h"
 #include "mdb/write/catalog_rows.h"
+#include "mdb/write/row_placer.h"
 #include "mdb/write/journal_format.h"
 #include "mdb/write/transaction_view.h"
 
@@ -271,42 +272,32 @@ Result<std::vector<uint8_t>> DatabaseWriterImpl::encodeField(TableState& t, size
 }
 
 Result<RowPointer> DatabaseWriterImpl::placeRow(TableState& t, const std::vector<uint8_t>& row, uint16_t extraFlags) {
-  const JetFormat& L = pages_->layout();
   auto owned = allocator_->map(t.definition.ownedPages);
   if (!owned) return owned.status();
   auto free = allocator_->map(t.definition.freeSpacePages);
   if (!free) return free.status();
-  // Highest page first: that is where the table grows, and Access fills it before others.
+  RowPlacer placer(*pages_, *allocator_);
+  const uint32_t owner = t.definition.firstPage;
+  // Highest page first: that is where the table grows, and Access fills it before others. Only
+  // the newest page of the table's with room is considered, keeping rows in append order.
   std::vector<uint32_t> candidates((*free)->pages().rbegin(), (*free)->pages().rend());
   uint32_t chosen = 0;
   for (uint32_t p : candidates) {
-    if (!(*owned)->contains(p) || p >= pages_->pageCount()) continue;
-    auto bytes = pages_->read(p);
-    if (!bytes) return bytes.status();
-    const DataPage dp = DataPage::view(**bytes, L);
-    if ((**bytes)[0] != internal::kPageData || dp.owner() != t.definition.firstPage) continue;
-    if (dp.fits(row.size())) {
-      chosen = p;
-      break;
-    }
+    if (!(*owned)->contains(p)) continue;
+    auto room = placer.roomOn(p, owner, row.size());
+    if (!room) return room.status();
+    if (!room->ours) continue;
+    if (room->fits) chosen = p;
     // Too full for this row: stop offering it, as Jackcess does, once it is nearly full.
-    if (dp.freeSpace() < 64 || dp.rowCount() >= L.maxRowsPerPage) (*free)->remove(p);
-    break;  // only the newest page with room is considered, keeping rows in append order
+    else if (room->nearlyFull) (*free)->remove(p);
+    break;
   }
   if (chosen == 0) {
-    auto np = allocator_->newPage(PageRole::Data, {t.definition.ownedPages, t.definition.freeSpacePages});
-    if (!np) return np.status();
-    chosen = *np;
-    auto bytes = pages_->modify(chosen, PageRole::Data);
-    if (!bytes) return bytes.status();
-    DataPage::initialise(**bytes, L, t.definition.firstPage);
+    auto fresh = placer.startPage(PageRole::Data, owner, {t.definition.ownedPages, t.definition.freeSpacePages});
+    if (!fresh) return fresh.status();
+    chosen = *fresh;
   }
-  auto bytes = pages_->modify(chosen, PageRole::Data);
-  if (!bytes) return bytes.status();
-  DataPage dp(**bytes, L);
-  uint16_t rowNo = dp.append(row);
-  if (extraFlags) dp.setFlags(rowNo, extraFlags);
-  return RowPointer{chosen, static_cast<uint8_t>(rowNo)};
+  return placer.append(chosen, PageRole::Data, row, extraFlags);
 }
 
 Result<int32_t> DatabaseWriterImpl::insert(std::string_view name, const FieldValues& values) {

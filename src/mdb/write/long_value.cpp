@@ -4,23 +4,23 @@
 
 #include "mdb/internal/data_page.h"
 #include "mdb/internal/long_value.h"
+#include "mdb/write/row_placer.h"
 
 namespace mdb::write {
 
-using internal::DataPage;
-
 Result<RowPointer> LongValueWriter::writeRow(const TableDefinition& table, const ColumnLayout& column,
                                              std::span<const uint8_t> row) {
-  const JetFormat& L = pages_.layout();
+  const uint32_t owner = internal::kLongValuePageMarker;
+  RowPlacer placer(pages_, allocator_);
   uint64_t key = (uint64_t{table.firstPage} << 16) | column.info.number;
   const LongValueColumnMaps* maps = table.mapsFor(column.info.number);
   auto it = current_.find(key);
   uint32_t page = 0;
   if (it != current_.end()) {
-    auto bytes = pages_.modify(it->second, PageRole::LongValue);
-    if (!bytes) return bytes.status();
-    DataPage dp(**bytes, L);
-    if (dp.fits(row.size())) page = it->second;
+    // The page this transaction is filling for the column.
+    auto room = placer.roomOn(it->second, owner, row.size());
+    if (!room) return room.status();
+    if (room->fits) page = it->second;
   } else if (maps) {
     // Keep filling the column's last LVAL page if the free-space map still offers it.
     auto owned = allocator_.map(maps->owned);
@@ -29,24 +29,19 @@ Result<RowPointer> LongValueWriter::writeRow(const TableDefinition& table, const
     if (!free) return free.status();
     if (!(*owned)->pages().empty()) {
       uint32_t last = *(*owned)->pages().rbegin();
-      if ((*free)->contains(last) && last < pages_.pageCount()) {
-        auto bytes = pages_.read(last);
-        if (!bytes) return bytes.status();
-        const DataPage dp = DataPage::view(**bytes, L);
-        if ((**bytes)[0] == internal::kPageData && dp.owner() == internal::kLongValuePageMarker && dp.fits(row.size()))
-          page = last;
+      if ((*free)->contains(last)) {
+        auto room = placer.roomOn(last, owner, row.size());
+        if (!room) return room.status();
+        if (room->fits) page = last;
       }
     }
   }
   if (page == 0) {
     std::vector<RowPointer> owners;
     if (maps) owners = {maps->owned, maps->free};
-    auto np = allocator_.newPage(PageRole::LongValue, owners);
-    if (!np) return np.status();
-    page = *np;
-    auto bytes = pages_.modify(page, PageRole::LongValue);
-    if (!bytes) return bytes.status();
-    DataPage::initialise(**bytes, L, internal::kLongValuePageMarker);
+    auto fresh = placer.startPage(PageRole::LongValue, owner, owners);
+    if (!fresh) return fresh.status();
+    page = *fresh;
     // The previous page of this column is full as far as this transaction is concerned.
     if (it != current_.end() && maps) {
       auto free = allocator_.map(maps->free);
@@ -54,11 +49,7 @@ Result<RowPointer> LongValueWriter::writeRow(const TableDefinition& table, const
     }
   }
   current_[key] = page;
-  auto bytes = pages_.modify(page, PageRole::LongValue);
-  if (!bytes) return bytes.status();
-  DataPage dp(**bytes, L);
-  uint16_t row_no = dp.append(row);
-  return RowPointer{page, static_cast<uint8_t>(row_no)};
+  return placer.append(page, PageRole::LongValue, row);
 }
 
 Result<std::vector<uint8_t>> LongValueWriter::store(const TableDefinition& table, const ColumnLayout& column,
