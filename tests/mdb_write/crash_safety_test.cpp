@@ -114,21 +114,31 @@ Expected expectedOf(const Operation& op) {
   return e;
 }
 
+// Which of the two images have had the slow checks (rows, integrity, mdb-export) in a sweep. A
+// recovered file byte for byte equal to one of them needs them no more than once: the same
+// bytes read the same.
+struct CheckedImages {
+  bool before = false, after = false;
+};
+
 // The file as the next opener finds it, after recovery.
 void expectWholeState(SimulatedDisk& disk, const Operation& op, const Expected& e, const std::string& where,
-                      bool askMdbExport) {
+                      CheckedImages& checked) {
   auto recovered = JournalRecovery::recover(kPath, disk);
   ASSERT_TRUE(recovered.isOk()) << where << ": " << recovered.status().message();
   EXPECT_FALSE(*disk.exists(journalPathFor(kPath))) << where;
   const std::vector<uint8_t> bytes = *disk.bytes(kPath);
   const bool isBefore = bytes == e.before, isAfter = bytes == e.after;
   EXPECT_TRUE(isBefore || isAfter) << where << ": the file is neither as before nor as after the operation";
+  if ((isBefore && checked.before) || (isAfter && checked.after)) return;
+  checked.before |= isBefore;
+  checked.after |= isAfter;
   std::vector<std::string> problems;
   auto rows = rowsOf(disk, op.table, &problems);
   ASSERT_TRUE(rows.isOk()) << where << ": " << rows.status().message();
   for (const auto& p : problems) EXPECT_TRUE(op.knownProblems.count(p)) << where << ": " << p;
   EXPECT_TRUE(*rows == e.rowsBefore || *rows == e.rowsAfter) << where << ": rows neither before nor after";
-  if (askMdbExport && testing::haveMdbTools()) {
+  if (testing::haveMdbTools()) {
     const std::string file = "/tmp/crash-safety-" + std::to_string(::getpid()) + ".mdb";
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -290,13 +300,14 @@ TEST_P(CrashEveryChange, LeavesTheFileWhollyBeforeOrWhollyAfter) {
   uint64_t points = 0;
   for (const Operation& op : operations()) {
     const Expected e = expectedOf(op);
+    CheckedImages checked;
     auto outcome = mdb::testing::sweepCrashPoints(
         [&] { return diskWith(op.before); }, [&](SimulatedDisk& disk) { (void)runOperation(disk, op); },
         [&](SimulatedDisk& disk, uint64_t point) {
           expectWholeState(
               disk, op, e,
               op.name + ", " + plan.name + " at change " + std::to_string(point) + " (" + disk.faultedStep() + ")",
-              point % 3 == 1);
+              checked);
         },
         plan);
     ASSERT_GT(outcome.changes, 0u) << op.name << ": the operation never completed";
