@@ -135,17 +135,20 @@ subsystem="$(x86_64-w64-mingw32-objdump -p "$installed/register.exe" | sed -n 's
 wine start "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\$title.lnk" >"$out/register.log" 2>&1 \
   || fail "the Start-menu entry did not start (log: $out/register.log)"
 # grep reads to the end (no -q): xwininfo cut off early would fail the pipeline.
-shown() { xwininfo -root -tree | grep -F "\"$title\"" >/dev/null; }
-for _ in $(seq 60); do
-  shown && break
-  sleep 1
-done
-shown || fail "no window titled $title within 60 s"
+window_shown() { xwininfo -root -tree | grep -F "\"$1\"" >/dev/null; }
+wait_for_window() {  # TITLE SECONDS: until a window of that title is on the screen
+  for _ in $(seq "$2"); do
+    window_shown "$1" && return 0
+    sleep 1
+  done
+  window_shown "$1"
+}
+wait_for_window "$title" 60 || fail "no window titled $title within 60 s"
 sleep 3 # its first paint
 colours="$(python3 "$here/xwd-to-png.py" "$work/Xvfb_screen0" "$out/main-menu.png")"
 # The menu's ornament alone brings over a thousand; a window that never painted, a handful.
 [ "$colours" -gt 300 ] || fail "the screen holds $colours colours: the main menu did not paint ($out/main-menu.png)"
-shown || fail "the main menu closed by itself"
+window_shown "$title" || fail "the main menu closed by itself"
 
 echo "smoke test: (d) two employees added to today's lateness, by keyboard"
 lateness() { mdb-export "$drive_c/ziro95/m1AREF.mdb" em_takhir | sort; }
@@ -153,12 +156,7 @@ before="$(lateness)"
 # The menu's focus starts on its first button (absence); Tab goes on to lateness.
 python3 "$here/x-keys.py" Tab Return
 # The lateness register's caption (src/data/register_kind.h).
-register_shown() { xwininfo -root -tree | grep -F '"التأخير"' >/dev/null; }
-for _ in $(seq 30); do
-  register_shown && break
-  sleep 1
-done
-register_shown || fail "Tab and Enter on the main menu did not open the lateness register"
+wait_for_window "التأخير" 30 || fail "Tab and Enter on the main menu did not open the lateness register"
 sleep 2
 # The register's tab order (register_window.cpp): school, day, month, year, names, type, hours,
 # minutes, reason, the late list, add. Tabbing into the names makes the first current: space ticks

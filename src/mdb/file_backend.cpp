@@ -4,6 +4,40 @@
 
 namespace mdb {
 
+namespace {
+
+Status pastTheLimit(const std::string& name, uint64_t end, const char* what) {
+  if (end <= kMaxJetFileSize) return Status::ok();
+  return Status::error(ErrorCode::Refused, name + ": " + what + " would pass the 2 GiB limit of the format");
+}
+
+}  // namespace
+
+Result<uint64_t> DiskFileBackend::size() {
+  if (sizeAtOpen_) {
+    const uint64_t size = *sizeAtOpen_;
+    sizeAtOpen_.reset();
+    return size;
+  }
+  return systemSize();
+}
+
+Status DiskFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes) {
+  if (mode_ != Mode::ReadWrite)
+    return Status::error(ErrorCode::Refused, ErrorKind::ReadOnly, path_ + ": opened read-only");
+  MDB_TRY(pastTheLimit(path_, offset + bytes.size(), "write"));
+  sizeAtOpen_.reset();  // a write can grow the file
+  return systemWrite(offset, bytes);
+}
+
+Status DiskFileBackend::resize(uint64_t newSize) {
+  if (mode_ != Mode::ReadWrite)
+    return Status::error(ErrorCode::Refused, ErrorKind::ReadOnly, path_ + ": opened read-only");
+  MDB_TRY(pastTheLimit(path_, newSize, "size"));
+  sizeAtOpen_.reset();
+  return systemResize(newSize);
+}
+
 Status MemoryFileBackend::read(uint64_t offset, std::span<uint8_t> out) {
   if (offset > bytes_.size() || out.size() > bytes_.size() - offset)
     return Status::error(ErrorCode::Io, ErrorKind::Damaged,
@@ -15,8 +49,7 @@ Status MemoryFileBackend::read(uint64_t offset, std::span<uint8_t> out) {
 
 Status MemoryFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes) {
   if (!writable_) return Status::error(ErrorCode::Refused, name_ + ": opened read-only");
-  if (offset + bytes.size() > kMaxJetFileSize)
-    return Status::error(ErrorCode::Refused, name_ + ": write would pass the 2 GiB limit of the format");
+  MDB_TRY(pastTheLimit(name_, offset + bytes.size(), "write"));
   if (offset + bytes.size() > bytes_.size()) bytes_.resize(offset + bytes.size());
   if (!bytes.empty()) std::memcpy(bytes_.data() + offset, bytes.data(), bytes.size());
   return Status::ok();
@@ -24,8 +57,7 @@ Status MemoryFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes)
 
 Status MemoryFileBackend::resize(uint64_t newSize) {
   if (!writable_) return Status::error(ErrorCode::Refused, name_ + ": opened read-only");
-  if (newSize > kMaxJetFileSize)
-    return Status::error(ErrorCode::Refused, name_ + ": size would pass the 2 GiB limit of the format");
+  MDB_TRY(pastTheLimit(name_, newSize, "size"));
   bytes_.resize(newSize);
   return Status::ok();
 }

@@ -56,6 +56,11 @@ class DiskFileBackend final : public FileBackend {
  private:
   DiskFileBackend(std::string path, intptr_t handle, Mode mode)
       : path_(std::move(path)), handle_(handle), mode_(mode) {}
+  // The system's own calls, one file per platform (posix/, windows/); the refusals every platform
+  // shares are made before them, in file_backend.cpp.
+  Result<uint64_t> systemSize();
+  Status systemWrite(uint64_t offset, std::span<const uint8_t> bytes);
+  Status systemResize(uint64_t newSize);
   std::string path_;
   // A file descriptor on POSIX systems, a HANDLE on Windows.
   intptr_t handle_ = -1;

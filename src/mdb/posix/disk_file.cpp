@@ -86,12 +86,7 @@ DiskFileBackend::~DiskFileBackend() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
-Result<uint64_t> DiskFileBackend::size() {
-  if (sizeAtOpen_) {
-    const uint64_t size = *sizeAtOpen_;
-    sizeAtOpen_.reset();
-    return size;
-  }
+Result<uint64_t> DiskFileBackend::systemSize() {
   struct stat st {};
   if (::fstat(static_cast<int>(handle_), &st) != 0) return ioError(path_, "cannot stat");
   return static_cast<uint64_t>(st.st_size);
@@ -113,12 +108,7 @@ Status DiskFileBackend::read(uint64_t offset, std::span<uint8_t> out) {
   return Status::ok();
 }
 
-Status DiskFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes) {
-  if (mode_ != Mode::ReadWrite)
-    return Status::error(ErrorCode::Refused, ErrorKind::ReadOnly, path_ + ": opened read-only");
-  if (offset + bytes.size() > kMaxJetFileSize)
-    return Status::error(ErrorCode::Refused, path_ + ": write would pass the 2 GiB limit of the format");
-  sizeAtOpen_.reset();  // a write can grow the file
+Status DiskFileBackend::systemWrite(uint64_t offset, std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::pwrite(static_cast<int>(handle_), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
@@ -131,12 +121,7 @@ Status DiskFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes) {
   return Status::ok();
 }
 
-Status DiskFileBackend::resize(uint64_t newSize) {
-  if (mode_ != Mode::ReadWrite)
-    return Status::error(ErrorCode::Refused, ErrorKind::ReadOnly, path_ + ": opened read-only");
-  if (newSize > kMaxJetFileSize)
-    return Status::error(ErrorCode::Refused, path_ + ": size would pass the 2 GiB limit of the format");
-  sizeAtOpen_.reset();
+Status DiskFileBackend::systemResize(uint64_t newSize) {
   if (::ftruncate(static_cast<int>(handle_), static_cast<off_t>(newSize)) != 0) return ioError(path_, "cannot resize");
   return Status::ok();
 }

@@ -102,12 +102,7 @@ DiskFileBackend::~DiskFileBackend() {
   if (handle_ != -1) ::CloseHandle(handleOf(handle_));
 }
 
-Result<uint64_t> DiskFileBackend::size() {
-  if (sizeAtOpen_) {
-    const uint64_t size = *sizeAtOpen_;
-    sizeAtOpen_.reset();
-    return size;
-  }
+Result<uint64_t> DiskFileBackend::systemSize() {
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(handleOf(handle_), &size)) return lastError(path_, "cannot stat");
   return static_cast<uint64_t>(size.QuadPart);
@@ -131,12 +126,7 @@ Status DiskFileBackend::read(uint64_t offset, std::span<uint8_t> out) {
   return Status::ok();
 }
 
-Status DiskFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes) {
-  if (mode_ != Mode::ReadWrite)
-    return Status::error(ErrorCode::Refused, ErrorKind::ReadOnly, path_ + ": opened read-only");
-  if (offset + bytes.size() > kMaxJetFileSize)
-    return Status::error(ErrorCode::Refused, path_ + ": write would pass the 2 GiB limit of the format");
-  sizeAtOpen_.reset();  // a write can grow the file
+Status DiskFileBackend::systemWrite(uint64_t offset, std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     OVERLAPPED where = at(offset + done);
@@ -149,12 +139,7 @@ Status DiskFileBackend::write(uint64_t offset, std::span<const uint8_t> bytes) {
   return Status::ok();
 }
 
-Status DiskFileBackend::resize(uint64_t newSize) {
-  if (mode_ != Mode::ReadWrite)
-    return Status::error(ErrorCode::Refused, ErrorKind::ReadOnly, path_ + ": opened read-only");
-  if (newSize > kMaxJetFileSize)
-    return Status::error(ErrorCode::Refused, path_ + ": size would pass the 2 GiB limit of the format");
-  sizeAtOpen_.reset();
+Status DiskFileBackend::systemResize(uint64_t newSize) {
   // Sets the end without moving a file pointer, which reads and writes at offsets never use.
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(newSize);
