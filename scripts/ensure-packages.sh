@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  libicu-dev nlohmann-json3-dev
+  libicu-dev nlohmann-json3-dev zlib1g-dev
   fonts-noto-ui-core fonts-noto-core
   xvfb xauth
 )

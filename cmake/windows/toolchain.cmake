@@ -14,6 +14,8 @@ endif()
 # Seen again by the compiler checks that CMake runs in folders of their own.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES REGISTER_WINDOWS_DEPS)
 set(ICU_ROOT "${REGISTER_WINDOWS_DEPS}/icu" CACHE PATH "ICU for Windows")
+# zlib (libz-mingw-w64-dev) linked in whole: no zlib1.dll to ship beside the programs.
+set(ZLIB_USE_STATIC_LIBS ON)
 set(QT_CHAINLOAD_TOOLCHAIN_FILE "${CMAKE_CURRENT_LIST_DIR}/mingw64.cmake")
 include("${REGISTER_WINDOWS_DEPS}/qt/lib/cmake/Qt6/qt.toolchain.cmake")
 list(APPEND CMAKE_FIND_ROOT_PATH "${REGISTER_WINDOWS_DEPS}/icu")

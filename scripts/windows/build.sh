@@ -12,10 +12,12 @@ jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-2}"
 
 # The cross compiler and its runtime; Wine for the tests and the programs' own checks; Debian's Qt
 # for moc, rcc and uic; GoogleTest and nlohmann-json because configuring reads them; dpkg-dev,
-# make and patch for toolchain.sh when it builds ICU and Qt from source; Qt's Arabic translation.
+# make and patch for toolchain.sh when it builds ICU and Qt from source; Qt's Arabic translation;
+# Windows' zlib for the journal's CRC-32 (linked statically).
 "$here/ensure-packages.sh" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
   binutils-mingw-w64-x86-64 mingw-w64-tools wine64 wine nsis zip xz-utils ninja-build cmake g++ make \
-  patch dpkg-dev qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgtest-dev nlohmann-json3-dev
+  patch dpkg-dev qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgtest-dev nlohmann-json3-dev \
+  libz-mingw-w64-dev
 
 deps="$("$here/toolchain.sh")"
 cmake -S "$project" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

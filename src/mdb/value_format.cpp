@@ -1,40 +1,36 @@
 #include "mdb/value_format.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <span>
 
-#include "mdb/internal/text_codec.h"
+#include "mdb/keys/utf16_text.h"
 
 namespace mdb {
 
 namespace {
 
-// Days since 1970-01-01 to a civil date (proleptic Gregorian), after the well-known
-// era-based algorithm; exact for any int64 day count we can meet.
-void civilFromDays(int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
-}
-
 constexpr int64_t kJetEpochFromUnixEpoch = -25569;  // 1899-12-30 is 25569 days before 1970-01-01
+
+// The Jet day counts of the first and the last day std::chrono::year can hold (-32767-01-01 and
+// 32767-12-31). Access shows only the years 100 to 9999, so a day count past them is as
+// meaningless as one far outside any calendar and gets the same answer.
+constexpr int64_t jetDayOf(std::chrono::year_month_day date) {
+  return std::chrono::sys_days{date}.time_since_epoch().count() - kJetEpochFromUnixEpoch;
+}
+constexpr int64_t kFirstDay = jetDayOf(std::chrono::year::min() / std::chrono::January / 1);
+constexpr int64_t kLastDay = jetDayOf(std::chrono::year::max() / std::chrono::December / 31);
 
 }  // namespace
 
 CivilDateTime toCivil(DateTime value) {
   CivilDateTime c;
   double v = value.days;
-  if (!std::isfinite(v) || std::fabs(v) > 1e8) return c;  // far outside any calendar Access shows
   // Whole days carry the sign; the time of day is the fraction's magnitude, also before 1899-12-30.
   double whole = std::trunc(v);
+  if (!std::isfinite(v) || whole < static_cast<double>(kFirstDay) || whole > static_cast<double>(kLastDay))
+    return c;  // far outside any calendar Access shows
   double fraction = std::fabs(v - whole);
   int64_t seconds = std::llround(fraction * 86400.0);
   int64_t days = static_cast<int64_t>(whole);
@@ -42,7 +38,11 @@ CivilDateTime toCivil(DateTime value) {
     seconds -= 86400;
     days += 1;
   }
-  civilFromDays(days + kJetEpochFromUnixEpoch, c.year, c.month, c.day);
+  if (days > kLastDay) return c;  // rounded past the last day chrono can name
+  const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{days + kJetEpochFromUnixEpoch}}};
+  c.year = static_cast<int>(date.year());
+  c.month = static_cast<int>(static_cast<unsigned>(date.month()));
+  c.day = static_cast<int>(static_cast<unsigned>(date.day()));
   c.hour = static_cast<int>(seconds / 3600);
   c.minute = static_cast<int>(seconds / 60 % 60);
   c.second = static_cast<int>(seconds % 60);
@@ -118,10 +118,6 @@ std::string formatHex(const Bytes& bytes) {
   return out;
 }
 
-std::string utf8FromUtf16(std::u16string_view text) {
-  std::string out;
-  internal::appendUtf16AsUtf8(std::span<const char16_t>(text.data(), text.size()), out);
-  return out;
-}
+std::string utf8FromUtf16(std::u16string_view text) { return keys::utf16ToUtf8(text, keys::LoneSurrogate::Replace); }
 
 }  // namespace mdb

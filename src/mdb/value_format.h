@@ -11,7 +11,9 @@ namespace mdb {
 // "YYYY-MM-DD HH:MM:SS"; dates before 1899-12-30 follow Jet's rule (whole days negative, the time
 // of day a positive fraction). Rounded to whole seconds, as Access keeps them.
 std::string formatDateTime(DateTime value);
-// Civil date and time of a stored Date/Time value.
+// Civil date and time of a stored Date/Time value. A value that is not finite, or whose day falls
+// outside the years -32767 to 32767 (std::chrono's calendar; Access shows only 100 to 9999),
+// gives the default 1899-12-30 00:00:00.
 struct CivilDateTime {
   int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
 };

@@ -1,6 +1,7 @@
 #include "registers/lateness_entries.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "data/duration.h"
@@ -10,6 +11,7 @@
 #include "data/value_conversion.h"
 #include "registers/click_transaction.h"
 #include "registers/entry_rules.h"
+#include "registers/register_entries.h"
 #include "registers/register_queries.h"
 #include "registers/ticked_employee_rows.h"
 
@@ -17,7 +19,11 @@ namespace registers {
 namespace {
 
 namespace t = data::tables;
-const data::RegisterTraits& traits() { return data::traitsOf(data::RegisterKind::Lateness); }
+const RegisterEntries& entries() {
+  static const RegisterEntries lateness{data::RegisterKind::Lateness};
+  return lateness;
+}
+const data::RegisterTraits& traits() { return entries().traits(); }
 
 // One of an employee's remaining rows: where it stands and the serial it holds now.
 struct NumberedRow {
@@ -54,10 +60,8 @@ mdb::Result<LatenessAdded> LatenessEntries::addEmployees(data::Store& school, co
                                                          const DateBoxes& dates, const EntryInput& input,
                                                          const std::string& academicYear) {
   LatenessAdded result{0, input.hoursBox, input.minutesBox};
-  std::vector<size_t> employees;  // roster position per ticked row that stands for an employee
-  for (const RosterPositions& positions : ticked)
-    if (!positions.empty()) employees.push_back(positions.front());
-  if (employees.empty()) return result;
+  const std::vector<std::string> numbers = RegisterEntries::firstEmployees(roster, ticked);
+  if (numbers.empty()) return result;
 
   // Empty boxes count as "00"; the duration is checked before anything is written.
   std::string hoursText = input.hoursBox.empty() ? "00" : input.hoursBox;
@@ -72,13 +76,9 @@ mdb::Result<LatenessAdded> LatenessEntries::addEmployees(data::Store& school, co
   if (!durationType) return ClickTransaction::named(school, durationType.status());
   auto duration = data::encodeDuration(*total, *durationType);
   if (!duration) return ClickTransaction::named(school, duration.status());
-  if (mdb::Status held = checkStorableText(school, traits(), input.text); !held)
-    return held.kind() == mdb::ErrorKind::Explained ? held : ClickTransaction::named(school, held);
+  MDB_TRY(entries().refuseUnstorableText(school, input.text));
 
-  std::vector<std::string> numbers;
-  for (size_t position : employees) numbers.push_back(roster.numbers[position]);
   TickedEmployeeRows ticks(numbers);
-
   mdb::Status done = ClickTransaction::run(school, [&]() -> mdb::Status {
     // Each employee's serial is his row count plus 1, counting the rows this click adds: one
     // read of every ticked employee's rows, then the count kept up as rows are appended.
@@ -88,16 +88,11 @@ mdb::Result<LatenessAdded> LatenessEntries::addEmployees(data::Store& school, co
     for (const auto& rows : ticks.split(*existing)) counts.push_back(rows.size());
     auto numberType = school.fieldType(traits().table, t::kEmployeeNumber);
     if (!numberType) return numberType.status();
-    for (size_t position : employees) {
-      const std::string& number = roster.numbers[position];
+    for (const std::string& number : numbers) {
       size_t serial = counts[ticks.indexOf(number)] + 1;
       if (serial > static_cast<size_t>(kHighestSerial)) return serialRefused(number);
-      std::vector<data::Field> fields{{t::kEmployeeNumber, mdb::Value{number}},
-                                      {t::kSerial, mdb::Value{static_cast<double>(serial)}}};
-      for (data::Field& f : writtenDateFields(traits(), dates)) fields.push_back(std::move(f));
-      fields.push_back({traits().choiceField, storedChoice(input.choiceIndex)});
-      fields.push_back({t::kAcademicYear, mdb::Value{academicYear}});
-      fields.push_back({traits().textField, mdb::Value{input.text}});
+      std::vector<data::Field> fields = entries().addedRow(number, static_cast<int>(serial), dates, input,
+                                                           academicYear);
       fields.push_back({t::kDuration, *duration});
       auto appended = school.append(traits().table, fields);
       if (!appended) return appended.status();
@@ -117,75 +112,51 @@ mdb::Result<LatenessAdded> LatenessEntries::addEmployees(data::Store& school, co
 
 mdb::Result<int> LatenessEntries::removeEmployees(data::Store& school, const Roster& roster,
                                                   const std::vector<RosterPositions>& ticked, const DateBoxes& dates) {
-  std::vector<std::string> numbers;
-  for (const RosterPositions& positions : ticked)
-    for (size_t position : positions) numbers.push_back(roster.numbers[position]);
-  TickedEmployeeRows ticks(numbers);
-  // A click that would remove nothing writes nothing: it takes no lock, so it works while another
-  // program holds the file.
-  if (ticks.numbers().empty()) return 0;
-  {
-    auto onDate = ticks.select(school, traits().table, dateConditions(traits(), dates), {});
-    if (!onDate) return ClickTransaction::named(school, onDate.status());
-    if (onDate->rows.empty()) return 0;
-  }
+  // One read before any change: all rows of the same employees, and among them the rows on the
+  // date, picked with the equality rule the filtered read applies. Removing and renumbering keep
+  // every other row where it is (a rewrite keeps its RowId), so the rows the host re-read after
+  // each change are these, less the rows removed so far.
+  data::RowSet all;
+  std::vector<std::vector<size_t>> rowsOf;
+  std::optional<mdb::ColumnType> serialType;
+  std::map<data::RowId, mdb::Value> serials;  // rows renumbered so far
 
-  int removed = 0;
-  mdb::Status done = ClickTransaction::run(school, [&]() -> mdb::Status {
-    if (ticks.numbers().empty()) return mdb::Status::ok();
-    // One read before any change: all rows of the same employees, and among them the rows on the
-    // date, picked with the equality rule the filtered read applies. Removing and renumbering keep
-    // every other row where it is (a rewrite keeps its RowId), so the rows the host re-read after
-    // each change are these, less the rows removed so far.
+  RegisterEntries::Removal steps;
+  steps.dayRows = [&](const TickedEmployeeRows& ticks) -> mdb::Result<data::RowSet> {
     const std::vector<data::Condition> onTheDate = dateConditions(traits(), dates);
     std::vector<std::string> fields{t::kSerial};
     for (const data::Condition& c : onTheDate) fields.push_back(c.field);
-    auto all = ticks.select(school, traits().table, {}, fields);
-    if (!all) return all.status();
+    auto read = ticks.select(school, traits().table, {}, fields);
+    if (!read) return read.status();
+    all = std::move(*read);
     data::RowSet onDate;
-    onDate.columns = all->columns;
-    for (size_t r = 0; r < all->rows.size(); ++r) {
+    onDate.columns = all.columns;
+    for (size_t r = 0; r < all.rows.size(); ++r) {
       bool held = true;
-      for (const data::Condition& c : onTheDate) held = held && data::conditionMatches(all->at(r, c.field), c.value);
-      if (held) onDate.rows.push_back(all->rows[r]);
+      for (const data::Condition& c : onTheDate) held = held && data::conditionMatches(all.at(r, c.field), c.value);
+      if (held) onDate.rows.push_back(all.rows[r]);
     }
-    auto serialType = school.fieldType(traits().table, t::kSerial);
-    if (!serialType) return serialType.status();
-    const auto onDateOf = ticks.split(onDate);
-    const auto rowsOf = ticks.split(*all);
-    std::set<data::RowId> gone;
-    std::map<data::RowId, mdb::Value> serials;  // rows renumbered so far
-    auto live = [&](const data::RowSet& rows, const std::vector<size_t>& positions) {
-      std::vector<data::RowId> ids;
-      for (size_t r : positions)
-        if (!gone.count(rows.rows[r].id)) ids.push_back(rows.rows[r].id);
-      return ids;
-    };
-    for (const RosterPositions& positions : ticked) {
-      for (size_t position : positions) {
-        const size_t employee = ticks.indexOf(roster.numbers[position]);
-        auto dayRows = live(onDate, onDateOf[employee]);
-        if (dayRows.empty()) continue;  // a namesake without a row on the date
-        MDB_TRY(school.remove(traits().table, dayRows.front()));
-        gone.insert(dayRows.front());
-        ++removed;
-        std::vector<NumberedRow> rest;
-        for (size_t r : rowsOf[employee]) {
-          const data::RowId id = all->rows[r].id;
-          if (gone.count(id)) continue;
-          auto renumbered = serials.find(id);
-          rest.push_back({id, renumbered != serials.end() ? renumbered->second : all->at(r, t::kSerial)});
-        }
-        MDB_TRY(renumber(school, rest, *serialType));
-        // What the rows now hold, for a later employee whose filter selects them too.
-        for (NumberedRow& row : rest) serials[row.id] = std::move(row.serial);
-        break;
-      }
+    auto type = school.fieldType(traits().table, t::kSerial);
+    if (!type) return type.status();
+    serialType = *type;
+    rowsOf = ticks.split(all);
+    serials.clear();
+    return onDate;
+  };
+  steps.afterRemoval = [&](size_t employee, const std::set<data::RowId>& gone) -> mdb::Status {
+    std::vector<NumberedRow> rest;
+    for (size_t r : rowsOf[employee]) {
+      const data::RowId id = all.rows[r].id;
+      if (gone.count(id)) continue;
+      auto renumbered = serials.find(id);
+      rest.push_back({id, renumbered != serials.end() ? renumbered->second : all.at(r, t::kSerial)});
     }
+    MDB_TRY(renumber(school, rest, *serialType));
+    // What the rows now hold, for a later employee whose filter selects them too.
+    for (NumberedRow& row : rest) serials[row.id] = std::move(row.serial);
     return mdb::Status::ok();
-  });
-  if (!done) return done;
-  return removed;
+  };
+  return entries().removeFirstDayRows(school, roster, ticked, dates, steps);
 }
 
 DetailsView LatenessEntries::detailsOf(data::Store* school, const Roster& roster, const RosterPositions& who,
@@ -193,26 +164,12 @@ DetailsView LatenessEntries::detailsOf(data::Store* school, const Roster& roster
   DetailsView view;
   view.minutesBox = "00";
   view.hoursBox = "00";
-  view.text.clear();
-  if (school == nullptr) return view;
-  for (size_t position : who) {
-    if (position >= roster.numbers.size()) continue;
-    auto onDate = school->select(dayRowsQuery(traits(), roster.numbers[position], dates));
-    if (!onDate) {
-      if (view.skipped.isOk()) view.skipped = onDate.status();
-      continue;
-    }
-    if (onDate->rows.empty()) continue;
-    const data::RowSet& rows = *onDate;
-    view.choice = choiceFromStored(rows.at(0, traits().choiceField), traits().choices.size());
-    const mdb::Value& reason = rows.at(0, traits().textField);
-    if (!mdb::isNull(reason)) view.text = data::valueText(reason);
-    // An unreadable duration counts as 0 minutes, as the host's did.
-    int minutes = data::minutesOfDay(rows.at(0, t::kDuration)).value_or(0);
-    view.minutesBox = data::numberText(static_cast<int64_t>(minutes % 60));
-    view.hoursBox = data::numberText(static_cast<int64_t>(minutes / 60));
-    return view;
-  }
+  auto rows = entries().firstDayRows(school, roster, who, dates, view);
+  if (!rows) return view;
+  // An unreadable duration counts as 0 minutes, as the host's did.
+  int minutes = data::minutesOfDay(rows->at(0, t::kDuration)).value_or(0);
+  view.minutesBox = data::numberText(static_cast<int64_t>(minutes % 60));
+  view.hoursBox = data::numberText(static_cast<int64_t>(minutes / 60));
   return view;
 }
 

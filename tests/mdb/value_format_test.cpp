@@ -29,6 +29,12 @@ TEST(DateTimeText, JetDayCountIncludingDatesBeforeTheEpoch) {
       // Access keeps whole seconds; a fraction a hair under midnight is the next day.
       {1.0 - 1e-9, "1899-12-31 00:00:00"},
       {2.0 + 1.0 / 86400.0, "1900-01-01 00:00:01"},
+      // Jet has no 29 February 1900 (unlike a spreadsheet's day count).
+      {60.0, "1900-02-28 00:00:00"},
+      {61.0, "1900-03-01 00:00:00"},
+      {61.0 - 1e-9, "1900-03-01 00:00:00"},  // rounds up to the next day, across the month too
+      {-657434.0, "0100-01-01 00:00:00"},    // the first and the last day Access shows
+      {2958465.99999, "9999-12-31 23:59:59"},
   };
   for (const auto& c : cases) EXPECT_EQ(mdb::formatDateTime(mdb::DateTime{c.days}), c.text) << c.days;
 }
@@ -36,6 +42,27 @@ TEST(DateTimeText, JetDayCountIncludingDatesBeforeTheEpoch) {
 TEST(DateTimeText, NonFiniteDaysDoNotCrash) {
   EXPECT_EQ(mdb::formatDateTime(mdb::DateTime{NAN}), "1899-12-30 00:00:00");
   EXPECT_EQ(mdb::formatDateTime(mdb::DateTime{1e300}), "1899-12-30 00:00:00");
+}
+
+// The calendar reaches the years -32767 to 32767; a day past either end is shown as the epoch, as
+// a day count far outside any calendar always was.
+TEST(DateTimeText, TheCalendarEndsAtTheYears32767BothWays) {
+  struct Case {
+    double days;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {11274306.0, "32767-12-31 00:00:00"},
+      {11274306.5, "32767-12-31 12:00:00"},
+      {11274307.0, "1899-12-30 00:00:00"},
+      {11274306.0 + 1 - 1e-7, "1899-12-30 00:00:00"},  // rounds to the next day, past the end
+      {-12661859.0, "-32767-01-01 00:00:00"},
+      {-12661859.75, "-32767-01-01 18:00:00"},  // the time of day is added, the day stays
+      {-12661860.0, "1899-12-30 00:00:00"},
+      {-1e8, "1899-12-30 00:00:00"},
+      {1e8, "1899-12-30 00:00:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mdb::formatDateTime(mdb::DateTime{c.days}), c.text) << std::fixed << c.days;
 }
 
 TEST(ExactDecimals, CurrencyAndNumeric) {

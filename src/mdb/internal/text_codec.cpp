@@ -9,68 +9,10 @@
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
 #include <cstdio>
 
 namespace mdb::internal {
-
-void appendCodePointUtf8(uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-void appendUtf16AsUtf8(std::span<const char16_t> units, std::string& out) {
-  for (size_t i = 0; i < units.size(); ++i) {
-    uint32_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      uint32_t cp = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      appendCodePointUtf8(cp, out);
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      appendCodePointUtf8(0xFFFD, out);
-    } else {
-      appendCodePointUtf8(u, out);
-    }
-  }
-}
-
-namespace {
-
-// Plain UCS-2 little-endian; a trailing odd byte is not a character and is dropped.
-void appendUcs2(const uint8_t* p, size_t n, std::string& out) {
-  for (size_t i = 0; i + 1 < n; i += 2) {
-    uint32_t u = uint32_t(p[i]) | uint32_t(p[i + 1]) << 8;
-    if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
-      continue;
-    }
-    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < n) {
-      uint32_t lo = uint32_t(p[i + 2]) | uint32_t(p[i + 3]) << 8;
-      if (lo >= 0xDC00 && lo <= 0xDFFF) {
-        appendCodePointUtf8(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00), out);
-        i += 2;
-        continue;
-      }
-    }
-    appendCodePointUtf8(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u, out);
-  }
-}
-
-}  // namespace
 
 void decodeJet4Text(std::span<const uint8_t> bytes, std::string& out) {
   const uint8_t* p = bytes.data();
@@ -103,14 +45,8 @@ void decodeJet4Text(std::span<const uint8_t> bytes, std::string& out) {
     appendUtf16AsUtf8(units, out);
     return;
   }
-  appendUcs2(p, n, out);
-}
-
-std::string utf16ToUtf8(std::u16string_view units) {
-  std::string out;
-  out.reserve(units.size() * 2);
-  appendUtf16AsUtf8(std::span<const char16_t>(units.data(), units.size()), out);
-  return out;
+  // Plain UCS-2 little-endian.
+  keys::appendUtf16LeAsUtf8(bytes, keys::LoneSurrogate::Replace, out);
 }
 
 std::vector<uint8_t> encodeJet4Text(std::u16string_view text, bool compressAllowed) {
@@ -129,29 +65,6 @@ std::vector<uint8_t> encodeJet4Text(std::u16string_view text, bool compressAllow
   for (char16_t c : text) {
     out.push_back(static_cast<uint8_t>(c));
     out.push_back(static_cast<uint8_t>(c >> 8));
-  }
-  return out;
-}
-
-std::u16string utf8ToUtf16(std::string_view utf8, bool* valid) {
-  std::u16string out;
-  out.reserve(utf8.size());
-  if (valid) *valid = true;
-  int32_t i = 0;
-  const int32_t n = static_cast<int32_t>(utf8.size());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(utf8.data()), i, n, c);
-    if (c < 0) {
-      if (valid) *valid = false;
-      c = 0xFFFD;
-    }
-    if (c > 0xFFFF) {
-      out.push_back(static_cast<char16_t>(U16_LEAD(c)));
-      out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
   }
   return out;
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mdb/keys/utf16_text.h"
 #include "mdb/status.h"
 
 namespace mdb::internal {
@@ -50,11 +51,15 @@ class CodePageText {
   std::array<std::string, 256> utf8OfByte_;
 };
 
-// Appends a UTF-16 code unit sequence as UTF-8; a lone surrogate becomes U+FFFD.
-void appendUtf16AsUtf8(std::span<const char16_t> units, std::string& out);
-void appendCodePointUtf8(uint32_t cp, std::string& out);
-
-std::string utf16ToUtf8(std::u16string_view units);
+// The text codec's names for the engine's one UTF-8 <-> UTF-16 conversion (mdb/keys/utf16_text.h),
+// under the rule for values: half a surrogate pair becomes U+FFFD.
+inline void appendUtf16AsUtf8(std::span<const char16_t> units, std::string& out) {
+  keys::appendUtf8(units, keys::LoneSurrogate::Replace, out);
+}
+inline void appendCodePointUtf8(uint32_t cp, std::string& out) { keys::appendUtf8(static_cast<char32_t>(cp), out); }
+inline std::string utf16ToUtf8(std::u16string_view units) {
+  return keys::utf16ToUtf8(units, keys::LoneSurrogate::Replace);
+}
 
 // The same through the converter of a code page (for one-off names and probes); Unsupported
 // when ICU does not know the page.
@@ -68,6 +73,8 @@ void decodeJet4Text(std::span<const uint8_t> bytes, std::string& out);
 std::vector<uint8_t> encodeJet4Text(std::u16string_view text, bool compressAllowed);
 
 // UTF-8 to UTF-16; each invalid sequence becomes U+FFFD and clears *valid when given.
-std::u16string utf8ToUtf16(std::string_view utf8, bool* valid = nullptr);
+inline std::u16string utf8ToUtf16(std::string_view utf8, bool* valid = nullptr) {
+  return keys::utf8ToUtf16Replacing(utf8, valid);
+}
 
 }  // namespace mdb::internal

@@ -1,74 +1,104 @@
 #include "mdb/keys/utf16_text.h"
 
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
 namespace mdb::keys {
+
+namespace {
+
+// UTF-16 little-endian bytes seen as units, for ICU's U16_ macros.
+struct LittleEndianUnits {
+  const uint8_t* bytes;
+  char16_t operator[](size_t i) const {
+    return static_cast<char16_t>(bytes[2 * i] | static_cast<unsigned>(bytes[2 * i + 1]) << 8);
+  }
+};
+
+template <class Units>
+void appendUnits(const Units& units, size_t length, LoneSurrogate lone, std::string& out) {
+  for (size_t i = 0; i < length;) {
+    UChar32 c;
+    U16_NEXT(units, i, length, c);  // half a pair comes back as the unit itself
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (U_IS_SURROGATE(c) && lone == LoneSurrogate::Replace) c = 0xFFFD;
+    appendUtf8(static_cast<char32_t>(c), out);
+  }
+}
+
+void appendUnit(UChar32 c, std::u16string& out) {
+  char16_t units[U16_MAX_LENGTH];
+  size_t length = 0;
+  U16_APPEND_UNSAFE(units, length, c);
+  out.append(units, length);
+}
+
+// ICU's U8_NEXT refuses a surrogate's 3-byte form (ED A0..BF 80..BF) as it must for UTF-8; it is
+// how LoneSurrogate::Keep writes half a pair, so the strict decoder takes it back by hand.
+bool isSurrogateForm(const uint8_t* s, size_t length) {
+  return length >= 3 && s[0] == 0xED && s[1] >= 0xA0 && s[1] <= 0xBF && U8_IS_TRAIL(s[2]);
+}
+
+}  // namespace
+
+void appendUtf8(char32_t codePoint, std::string& out) {
+  char bytes[U8_MAX_LENGTH];
+  size_t length = 0;
+  U8_APPEND_UNSAFE(bytes, length, codePoint);  // unlike U8_APPEND, writes a surrogate's 3-byte form
+  out.append(bytes, length);
+}
+
+void appendUtf8(std::span<const char16_t> units, LoneSurrogate lone, std::string& out) {
+  appendUnits(units, units.size(), lone, out);
+}
+
+void appendUtf16LeAsUtf8(std::span<const uint8_t> bytes, LoneSurrogate lone, std::string& out) {
+  appendUnits(LittleEndianUnits{bytes.data()}, bytes.size() / 2, lone, out);
+}
+
+std::string utf16ToUtf8(std::u16string_view text, LoneSurrogate lone) {
+  std::string out;
+  out.reserve(text.size());
+  appendUtf8(std::span<const char16_t>(text.data(), text.size()), lone, out);
+  return out;
+}
 
 Result<std::u16string> utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  size_t i = 0;
-  auto bad = [&] {
-    return Status::error(ErrorCode::InvalidArgument, "text is not valid UTF-8 at byte " + std::to_string(i));
-  };
-  while (i < text.size()) {
-    uint8_t lead = static_cast<uint8_t>(text[i]);
-    uint32_t cp = 0;
-    size_t extra = 0;
-    if (lead < 0x80) {
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      cp = lead & 0x1F, extra = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-      cp = lead & 0x0F, extra = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-      cp = lead & 0x07, extra = 3;
-    } else {
-      return bad();
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t length = text.size();
+  for (size_t i = 0; i < length;) {
+    const size_t start = i;
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) {
+      if (!isSurrogateForm(s + start, length - start))
+        return Status::error(ErrorCode::InvalidArgument, "text is not valid UTF-8 at byte " + std::to_string(start));
+      c = (s[start] & 0x0F) << 12 | (s[start + 1] & 0x3F) << 6 | (s[start + 2] & 0x3F);
+      i = start + 3;
     }
-    if (i + extra >= text.size()) return bad();  // sequence cut short
-    for (size_t k = 1; k <= extra; ++k) {
-      uint8_t next = static_cast<uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return bad();
-      cp = cp << 6 | (next & 0x3F);
-    }
-    // Reject overlong forms and values past U+10FFFF.
-    static constexpr uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[extra] || cp > 0x10FFFF) return bad();
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += extra + 1;
+    appendUnit(c, out);
   }
   return out;
 }
 
-std::string utf16ToUtf8(std::u16string_view text) {
-  std::string out;
+std::u16string utf8ToUtf16Replacing(std::string_view text, bool* valid) {
+  std::u16string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
+  if (valid) *valid = true;
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    UChar32 c;
+    U8_NEXT(s, i, text.size(), c);
+    if (c < 0) {
+      if (valid) *valid = false;
+      c = 0xFFFD;
     }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | cp >> 6));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | cp >> 12));
-      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | cp >> 18));
-      out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    appendUnit(c, out);
   }
   return out;
 }

@@ -1,8 +1,9 @@
 #include "mdb/write/journal_format.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+
+#include <zlib.h>
 
 #include "mdb/internal/little_endian.h"
 
@@ -19,28 +20,14 @@ constexpr char kMagic[8] = {'J', 'E', 'T', 'R', 'B', 'J', '0', '1'};
 constexpr uint32_t kVersion = 2;
 constexpr size_t kHeaderUsed = 48;
 
-const std::array<uint32_t, 256>& crcTable() {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  return table;
-}
-
 }  // namespace
 
 std::string journalPathFor(const std::string& databasePath) { return databasePath + "-journal"; }
 
 uint32_t crc32(std::span<const uint8_t> bytes, uint32_t crc) {
-  const auto& t = crcTable();
-  crc = ~crc;
-  for (uint8_t b : bytes) crc = t[(crc ^ b) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  // zlib's CRC-32 is the one the journal was always written with (reflected polynomial
+  // 0xEDB88320, inverted before and after), so journals left by earlier builds still read.
+  return static_cast<uint32_t>(::crc32_z(crc, bytes.data(), bytes.size()));
 }
 
 uint32_t journalRecordChecksum(uint32_t salt, uint32_t page, std::span<const uint8_t> bytes) {
