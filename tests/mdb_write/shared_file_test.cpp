@@ -24,6 +24,7 @@
 #include "mdb/table_creator.h"
 #include "mdb/write/journal_format.h"
 #include "mdb/write/write_lock.h"
+#include "killing_file_system.h"
 #include "write_test_support.h"
 
 namespace mdb::write {
@@ -31,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::column;
+using testing::KillingFileSystem;
 
 constexpr int kKilled = 3;  // the exit status of a child stopped at its chosen step
 
@@ -56,70 +58,6 @@ Result<size_t> countRows(const std::string& path) {
   return rows->rows.size();
 }
 
-// The real files of this machine, with every change counted; the process ends, as a kill would
-// end it, at the chosen change (nothing after it runs: no destructor, no undo).
-class KillingFileSystem final : public FileSystem {
- public:
-  explicit KillingFileSystem(uint64_t killAt) : killAt_(killAt) {}
-
-  void step() {
-    if (++steps_ == killAt_) ::_exit(kKilled);
-  }
-
-  Result<std::unique_ptr<FileBackend>> open(const std::string& path, bool writable) override {
-    auto file = real().open(path, writable);
-    if (!file) return file.status();
-    return std::unique_ptr<FileBackend>(new Counted(std::move(*file), *this));
-  }
-  Result<std::unique_ptr<FileBackend>> create(const std::string& path) override {
-    step();
-    auto file = real().create(path);
-    if (!file) return file.status();
-    return std::unique_ptr<FileBackend>(new Counted(std::move(*file), *this));
-  }
-  Result<bool> exists(const std::string& path) override { return real().exists(path); }
-  Status remove(const std::string& path) override {
-    step();
-    return real().remove(path);
-  }
-  Status syncFolderOf(const std::string& path) override {
-    step();
-    return real().syncFolderOf(path);
-  }
-  bool sharedWithOtherPrograms() const override { return true; }
-  std::string resolve(const std::string& path) override { return real().resolve(path); }
-
- private:
-  class Counted final : public FileBackend {
-   public:
-    Counted(std::unique_ptr<FileBackend> file, KillingFileSystem& files) : file_(std::move(file)), files_(files) {}
-    const std::string& name() const override { return file_->name(); }
-    bool writable() const override { return file_->writable(); }
-    Result<uint64_t> size() override { return file_->size(); }
-    Status read(uint64_t offset, std::span<uint8_t> out) override { return file_->read(offset, out); }
-    Status write(uint64_t offset, std::span<const uint8_t> bytes) override {
-      files_.step();
-      return file_->write(offset, bytes);
-    }
-    Status resize(uint64_t newSize) override {
-      files_.step();
-      return file_->resize(newSize);
-    }
-    Status flush() override {
-      files_.step();
-      return file_->flush();
-    }
-
-   private:
-    std::unique_ptr<FileBackend> file_;
-    KillingFileSystem& files_;
-  };
-
-  static DiskFileSystem& real() { return DiskFileSystem::instance(); }
-  uint64_t killAt_;
-  uint64_t steps_ = 0;
-};
-
 // In a child process, a transaction of 51 rows on `path` stopped at change `killAt` (it runs to
 // the end when it makes fewer). The child's exit status: 0 committed, kKilled stopped, 1 failed;
 // -1 when the child could not be run or ended otherwise.
@@ -127,7 +65,7 @@ int killedWrite(const std::string& path, uint64_t killAt) {
   pid_t child = ::fork();
   if (child < 0) return -1;
   if (child == 0) {
-    KillingFileSystem files(killAt);
+    KillingFileSystem files(killAt, [] { ::_exit(kKilled); });
     auto w = DatabaseWriter::open(path, files);
     if (!w) ::_exit(1);
     for (int i = 0; i < 51; ++i)
