@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "mdb/windows/wide_path.h"
+
 namespace register_test {
 
 namespace {
@@ -31,23 +33,6 @@ void closeHandle(HANDLE& h) {
 
 }  // namespace
 
-std::wstring wideFromUtf8(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string utf8FromWide(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int n =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 std::wstring ChildProcess::besideThisProgram(const std::wstring& name) {
   std::wstring self(MAX_PATH, L'\0');
   for (;;) {
@@ -75,7 +60,7 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::s
   ::SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
 
   std::wstring commandLine = quoted(program);
-  for (const std::string& a : arguments) commandLine += L" " + quoted(wideFromUtf8(a));
+  for (const std::string& a : arguments) commandLine += L" " + quoted(mdb::windows::widePath(a));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -88,7 +73,7 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::s
     process_ = info.hProcess;
     ::CloseHandle(info.hThread);
   } else {
-    why_ = lastError("CreateProcessW") + " for " + utf8FromWide(program);
+    why_ = lastError("CreateProcessW") + " for " + mdb::windows::utf8(program);
   }
   // The child's ends are the child's now: our output pipe ends when the child's copy closes.
   ::CloseHandle(childInput);

@@ -50,8 +50,4 @@ class ChildProcess {
   std::string why_;
 };
 
-// UTF-8 to UTF-16 and back, for paths and arguments.
-std::wstring wideFromUtf8(const std::string& utf8);
-std::string utf8FromWide(const std::wstring& wide);
-
 }  // namespace register_test
