@@ -10,13 +10,11 @@ Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAlloca
                                               const ValueCodec& values) {
   auto table = readTableDefinition(pages, values.jet3Text(), Catalog::kPage, Catalog::kName);
   if (!table) return table.status();
-  const ColumnLayout* id = table->column("Id");
-  const ColumnLayout* parent = table->column("ParentId");
-  const ColumnLayout* name = table->column("Name");
-  const ColumnLayout* type = table->column("Type");
-  const ColumnLayout* flags = table->column("Flags");
+  // The columns the catalog's rules read, in their order, and the properties only the writer needs.
+  std::vector<const ColumnLayout*> wanted;
+  for (const std::string& name : Catalog::columns()) wanted.push_back(table->column(name));
   const ColumnLayout* props = table->column("LvProp");
-  if (!id || !parent || !name || !type)
+  if (!wanted[0] || !wanted[1] || !wanted[2] || !wanted[3])
     return Status::error(ErrorCode::Corrupt,
                          pages.file().name() + ": the catalog lacks its Id/ParentId/Name/Type columns");
   auto indexOf = [&](const ColumnLayout* c) { return static_cast<size_t>(c - table->columns.data()); };
@@ -34,25 +32,16 @@ Result<std::vector<CatalogEntry>> readCatalog(PageTransaction& pages, PageAlloca
     }
     CatalogEntry e;
     e.location = loc;
-    auto num = [&](const ColumnLayout* c) -> int64_t {
-      if (!c) return 0;
-      const RawField& f = (*row)[indexOf(c)];
-      if (f.isNull) return 0;
-      auto v = values.decode(*c, f.bytes);
-      if (!v) return 0;
-      if (auto p = std::get_if<int32_t>(&*v)) return *p;
-      if (auto p = std::get_if<int16_t>(&*v)) return *p;
-      return 0;
-    };
-    e.object.id = static_cast<int32_t>(num(id));
-    e.object.parentId = static_cast<int32_t>(num(parent));
-    e.object.type = static_cast<int16_t>(num(type));
-    e.object.flags = static_cast<uint32_t>(num(flags));
-    const RawField& n = (*row)[indexOf(name)];
-    if (!n.isNull) {
-      auto v = values.decode(*name, n.bytes);
-      if (v) e.object.name = std::get<std::string>(*v);
+    // A cell that is null or does not decode reads as null, which the catalog's rules take as
+    // no id, no type or no name: such a row lists no table, so the writer leaves it alone.
+    Row cells;
+    for (const ColumnLayout* c : wanted) {
+      Value v;
+      if (c && !(*row)[indexOf(c)].isNull)
+        if (auto decoded = values.decode(*c, (*row)[indexOf(c)].bytes)) v = std::move(*decoded);
+      cells.values.push_back(std::move(v));
     }
+    e.object = Catalog::objectOf(cells);
     if (props && !(*row)[indexOf(props)].isNull) {
       inner = properties.read(internal::ByteView((*row)[indexOf(props)].bytes), e.properties);
       if (!inner) return false;
