@@ -80,11 +80,7 @@ double textHeight(const QFont& font, const QString& text, double width) { return
 // totals or the signature lines off the paper.
 QString cutToFit(const QFont& font, const QString& text, double width, int maxLines) {
   if (layOut(font, text, width).count <= maxLines) return text;
-  const QString mark = QStringLiteral(" …");
-  auto prefix = [&](qsizetype n) {
-    if (n > 0 && n < text.size() && text[n - 1].isHighSurrogate()) --n;
-    return text.left(n) + mark;
-  };
+  auto prefix = [&](qsizetype n) { return cutWithMark(text, n); };
   qsizetype lo = 0, hi = text.size();
   while (lo < hi) {
     const qsizetype mid = (lo + hi + 1) / 2;
@@ -101,6 +97,13 @@ constexpr int kParagraphLines = 6;
 constexpr int kCellLines = 12;
 
 }  // namespace
+
+QString cutWithMark(const QString& text, qsizetype units) {
+  if (units >= text.size()) return text;
+  qsizetype n = std::max<qsizetype>(units, 0);
+  if (n > 0 && text[n - 1].isHighSurrogate()) --n;
+  return text.left(n) + QStringLiteral(" …");
+}
 
 QString directed(const QString& value) {
   // Qt 6.4 lays out the isolates (U+2066..U+2069) as plain neutrals, so the older embeddings

@@ -27,6 +27,10 @@ namespace reports {
 // letter: an academic year "1447-1448" stays in its order, an Arabic name in its own.
 QString directed(const QString& text);
 
+// The first `units` UTF-16 units of `text` and a mark the reader sees (" …"), one unit fewer where
+// the cut would split a letter outside the BMP; the text itself when it is no longer than that.
+QString cutWithMark(const QString& text, qsizetype units);
+
 // The face every report is printed in, with the Arabic UI face standing in when it is missing.
 QFont reportFont(int size, bool bold = false);
 

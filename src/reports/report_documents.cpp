@@ -21,13 +21,7 @@ QString iso(const std::string& s) { return directed(qs(s)); }
 // after it on the line ("الرقم: 102") fall off the page.
 QString headingValue(const std::string& s) {
   constexpr qsizetype kMost = 80;
-  QString value = qs(s);
-  if (value.size() > kMost) {
-    qsizetype n = kMost;
-    if (value[n - 1].isHighSurrogate()) --n;
-    value = value.left(n) + QStringLiteral(" …");
-  }
-  return directed(value);
+  return directed(cutWithMark(qs(s), kMost));
 }
 
 QStringList headingLines(const PrintHeading& h, const QString& subject) {

@@ -22,6 +22,7 @@
 #include "report_files.h"
 #include "reports/employee_history.h"
 #include "reports/report_csv.h"
+#include "reports/printed_report.h"
 #include "reports/report_documents.h"
 
 namespace reports {
@@ -265,6 +266,26 @@ TEST(ReportPdf, LongValuesAreCutWithAMarkAndTheRecordStaysWhole) {
 // writePdf, whoever calls it, never writes over an Access database whatever its name, and writes
 // all or nothing: a disk that fills up part-way or a device that takes nothing is an error, and
 // the file that was there before is kept as it was.
+// A cut never leaves half of a letter outside the BMP (a lone surrogate prints as a box or not at
+// all); a text that fits is left without the mark.
+TEST(ReportText, ACutKeepsWholeLettersAndMarksOnlyWhatItCut) {
+  const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one letter, two UTF-16 units
+  struct Case {
+    const char* what;
+    QString text;
+    qsizetype units;
+    QString expected;
+  } cases[] = {
+      {"shorter than the room", QStringLiteral("سامي"), 10, QStringLiteral("سامي")},
+      {"exactly the room", QStringLiteral("سامي"), 4, QStringLiteral("سامي")},
+      {"cut inside the text", QStringLiteral("سامي"), 2, QStringLiteral("سا …")},
+      {"cut between a pair's halves", QStringLiteral("ab") + face + QStringLiteral("c"), 3, QStringLiteral("ab …")},
+      {"cut just after a pair", QStringLiteral("ab") + face + QStringLiteral("c"), 4, QStringLiteral("ab") + face + QStringLiteral(" …")},
+      {"no room at all", QStringLiteral("سامي"), 0, QStringLiteral(" …")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cutWithMark(c.text, c.units), c.expected) << c.what;
+}
+
 TEST(ReportPdf, WritePdfKeepsDatabasesAndOldFiles) {
   TempDir dir;
   Fixture school(3);
