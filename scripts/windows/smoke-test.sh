@@ -114,18 +114,22 @@ py, pm = (y, m - 1) if m > 1 else (y - 1, 12)
 print(f"{py}/{pm}/1 {y}/{m}/29")
 EOF
 )
+# pdf_holds PDF TEXT: pdftotext gives Arabic as presentation forms between direction marks, so the
+# two are compared after NFKC with the marks left out.
+pdf_holds() {
+  pdftotext "$1" - | python3 -c '
+import sys, unicodedata
+text = unicodedata.normalize("NFKC", sys.stdin.read())
+text = "".join(c for c in text if unicodedata.category(c) != "Cf")
+sys.exit(0 if sys.argv[1] in text else 1)' "$2"
+}
 # Once on the X screen, once on the offscreen plugin, which is what it uses on Windows (no DISPLAY).
 for platform in windows offscreen; do
   run "report-$platform" env QT_QPA_PLATFORM="$platform" wine "$win_dir\\register-report.exe" period --school 1 \
     --from "$from" --to "$to" --pdf "C:\\period-$platform.pdf"
   pdf="$out/period-$platform.pdf"
   cp "$drive_c/period-$platform.pdf" "$pdf" 2>/dev/null || fail "register-report ($platform) wrote no PDF"
-  # pdftotext gives Arabic as presentation forms between direction marks: compared after NFKC.
-  pdftotext "$pdf" - | python3 -c '
-import sys, unicodedata
-text = unicodedata.normalize("NFKC", sys.stdin.read())
-text = "".join(c for c in text if unicodedata.category(c) != "Cf")
-sys.exit(0 if sys.argv[1] in text else 1)' "$school" || fail "the period PDF ($platform) lacks the school's name $school"
+  pdf_holds "$pdf" "$school" || fail "the period PDF ($platform) lacks the school's name $school"
 done
 
 echo "smoke test: (c) register.exe from its Start-menu entry"
@@ -175,13 +179,42 @@ run check-after-add wine "$win_dir\\mdbtool.exe" check 'C:\ziro95\m1AREF.mdb'
 wineserver -k
 wineserver -w
 
-echo "smoke test: uninstalling"
+echo "smoke test: (e) installed again over itself, as a newer version is"
 data_before="$(cd "$drive_c/ziro95" && md5sum -- *)"
+run reinstall wine "$setup" /S
+wineserver -w
+run reinstall-key wine reg query "$uninstall_key" /v InstallLocation
+grep -qF "$win_dir" "$out/reinstall-key.log" || fail "the second install went elsewhere: $(cat "$out/reinstall-key.log")"
+run check-after-reinstall wine "$win_dir\\mdbtool.exe" check 'C:\ziro95\m1AREF.mdb'
+grep -q "checked: ok" "$out/check-after-reinstall.log" || fail "mdbtool check after the second install: $(cat "$out/check-after-reinstall.log")"
+
+echo "smoke test: uninstalling"
 run uninstall wine "$win_dir\\uninstall.exe" /S
 wineserver -w # the uninstaller finishes in a copy of itself
 [ ! -e "$installed" ] || fail "the uninstaller left C:\\Program Files\\register"
 [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
 ! wine reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstaller left its Add/Remove Programs entry"
 [ "$(cd "$drive_c/ziro95" && md5sum -- *)" = "$data_before" ] || fail "the uninstaller changed C:\\ziro95"
+
+echo "smoke test: (f) installed into a folder the user chose, with an Arabic name"
+# Qt finds its plugins and the program its translation from the folder it runs in: a name outside
+# the system's code page must not lose them. /D= is the installer's folder choice and comes last,
+# unquoted; Wine quotes an argument that has a space, so this name has none.
+chosen_dir='C:\برامج\السجل'
+chosen="$drive_c/برامج/السجل"
+run install-chosen wine "$setup" /S "/D=$chosen_dir"
+wineserver -w
+[ -f "$chosen/register.exe" ] || fail "the install with /D= left no register.exe in $chosen_dir"
+[ -f "$shortcut" ] || fail "the install with /D= made no Start-menu entry"
+# No platform asked for: what a user's Windows gives (offscreen without a display, else windows).
+run report-chosen wine "$chosen_dir\\register-report.exe" day --school 1 --date "$to" --kind lateness \
+  --pdf 'C:\day-chosen.pdf'
+cp "$drive_c/day-chosen.pdf" "$out/day-chosen.pdf" 2>/dev/null || fail "register-report from $chosen_dir wrote no PDF"
+pdf_holds "$out/day-chosen.pdf" "$school" || fail "the day list written from $chosen_dir lacks the school's name $school"
+run uninstall-chosen wine "$chosen_dir\\uninstall.exe" /S
+wineserver -w
+[ ! -e "$chosen" ] || fail "the uninstaller left $chosen_dir"
+[ ! -e "$shortcut" ] || fail "the uninstaller of $chosen_dir left the Start-menu entry"
+[ "$(cd "$drive_c/ziro95" && md5sum -- *)" = "$data_before" ] || fail "installing and uninstalling changed C:\\ziro95"
 
 echo "smoke test passed: logs, PDFs, main-menu.png ($colours colours) and lateness-added.png in $out"
