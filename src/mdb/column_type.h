@@ -39,11 +39,11 @@ struct ColumnTypeFacts {
   uint8_t definedLength;     // the length a table definition records for a fixed column (Boolean: 1)
   bool number;               // a filter compares it as a number (Boolean as Jet's -1/0)
   bool keyable;              // an index key can hold it (text also needs a known collation)
-  bool creatable;            // the writer creates columns of it
+  bool writable;             // the writer creates columns of it and writes rows that hold it
 };
 
 inline constexpr std::array<ColumnTypeFacts, 15> kColumnTypes = {{
-    // type                 name             row def  number keyable creatable
+    // type                 name             row def  number keyable writable
     {ColumnType::Boolean, "Boolean", 0, 1, true, true, true},
     {ColumnType::Byte, "Byte", 1, 1, true, true, true},
     {ColumnType::Integer, "Integer", 2, 2, true, true, true},

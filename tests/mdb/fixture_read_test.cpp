@@ -177,9 +177,10 @@ TEST(FixtureRead, NumericColumns) {
 
 }  // namespace
 
-// The column-type table against what Access recorded: every column of every sample file has a
-// type the table knows, and a column of a fixed type stored in the fixed area records the length
-// the table gives. A wrong row of the table (a size, a type left out) shows here first.
+// The column-type table against what Access recorded: every table of every sample file opens (the
+// reader refuses a type code the table lacks), and a column of a fixed type stored in the fixed
+// area records the length the table gives. A wrong row of the table (a size, a type left out)
+// shows here first.
 TEST(FixtureRead, EveryColumnAccessWroteMatchesTheColumnTypeTable) {
   SKIP_WITHOUT_FIXTURES();
   std::map<std::string, size_t> seen;
@@ -192,7 +193,6 @@ TEST(FixtureRead, EveryColumnAccessWroteMatchesTheColumnTypeTable) {
       for (const mdb::ColumnInfo& c : table->columns()) {
         SCOPED_TRACE(baseName(file) + " " + name + "." + c.name);
         const mdb::ColumnTypeFacts& facts = mdb::factsOf(c.type);
-        ASSERT_EQ(facts.type, c.type) << "a type code the table lacks";
         // Access may keep a fixed type in the variable part, and Binary of a set size in the
         // fixed part (its own system tables do both).
         if (c.fixedLength && facts.definedLength != 0) {

@@ -32,6 +32,10 @@ TEST(JournalChecksum, IsTheStandardCrc32AndCanBeContinued) {
       EXPECT_EQ(crc32(bytesOf(c.text.substr(cut)), crc32(bytesOf(c.text.substr(0, cut)))), c.crc)
           << '"' << c.text << "\" cut at " << cut;
   }
+  // Nothing more to add, however the empty piece is made (a default span has no buffer at all).
+  const uint32_t running = crc32(bytesOf("123456789"));
+  EXPECT_EQ(crc32(std::span<const uint8_t>(), running), running);
+  EXPECT_EQ(crc32(std::vector<uint8_t>(), running), running);
 }
 
 // A header and a page record's checksums exactly as the hand-written CRC-32 of earlier builds

@@ -100,8 +100,6 @@ std::vector<SystemTable> systemTables(bool jet4) {
   return t;
 }
 
-uint16_t fixedSize(ColumnType t) { return factsOf(t).definedLength; }
-
 double nowAsAccessDate() {
   using namespace std::chrono;
   double seconds = static_cast<double>(
@@ -182,7 +180,7 @@ Status createDatabase(const std::string& path, const NewDatabase& o) {
       c.flags = s.flags;
       c.info.sortOrder = 1033;
       c.info.codePage = o.codePage;
-      if (uint16_t size = fixedSize(s.type)) {
+      if (uint16_t size = factsOf(s.type).definedLength) {
         c.info.length = size;
         c.fixedOffset = fixed;
         if (s.type != ColumnType::Boolean) fixed = static_cast<uint16_t>(fixed + size);

@@ -25,8 +25,6 @@ using internal::DataPage;
 
 namespace {
 
-bool knownType(uint8_t t) { return (t >= 0x01 && t <= 0x0C) || t == 0x0F || t == 0x10; }
-
 // A Memo or OLE value as this transaction sees it (its own new LVAL rows included).
 Status longValueContent(PageTransaction& pages, const std::string& where, const std::vector<uint8_t>& field,
                         std::vector<uint8_t>& out) {
@@ -129,7 +127,14 @@ Result<const std::vector<DatabaseWriterImpl::TableRef>*> DatabaseWriterImpl::cat
     refs.push_back(TableRef{t.name, t.definitionPage, std::move(e.properties), t.system});
   }
   catalog_ = std::move(refs);
+  tablesContainer_ = container;
   return &*catalog_;
+}
+
+Result<int32_t> DatabaseWriterImpl::tablesContainer() {
+  auto cat = catalog();
+  if (!cat) return cat.status();
+  return tablesContainer_;
 }
 
 Result<std::vector<std::string>> DatabaseWriterImpl::tableNames() {
@@ -183,7 +188,7 @@ Result<DatabaseWriterImpl::TableState*> DatabaseWriterImpl::table(std::string_vi
 Status DatabaseWriterImpl::checkWritable(TableState& t) {
   if (t.system) return refuse(t.name, "it is a system table");
   for (const auto& c : t.definition.columns)
-    if (!knownType(static_cast<uint8_t>(c.info.type)))
+    if (auto facts = columnTypeOfCode(static_cast<uint8_t>(c.info.type)); !facts || !facts->writable)
       return refuse(t.name, "column " + c.info.name + " has type " + std::to_string(static_cast<int>(c.info.type)) +
                                 ", which the writer does not know");
   if (t.definition.realIndexCount > 0 && !t.indexes) MDB_TRY(openIndexes(t));

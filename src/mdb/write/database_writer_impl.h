@@ -72,6 +72,9 @@ class DatabaseWriterImpl {
   internal::ValueCodec valueCodec() const {
     return internal::ValueCodec::forDatabase(facts_.isJet4(), facts_.codePage);
   }
+  // The id of the catalog's "Tables" container, under which this file lists its tables: a table
+  // made here goes under the same one, or neither the reader nor the writer would list it.
+  Result<int32_t> tablesContainer();
   // Forgets cached catalog knowledge (after a table was created in this transaction).
   void catalogChanged() {
     catalog_.reset();
@@ -179,6 +182,7 @@ class DatabaseWriterImpl {
   std::unique_ptr<LongValueWriter> longValues_;
   std::unique_ptr<TransactionIndexStore> indexStore_;
   std::optional<std::vector<TableRef>> catalog_;
+  int32_t tablesContainer_ = 0;  // read with catalog_
   std::optional<std::vector<Relationship>> relationships_;
   std::map<uint32_t, std::unique_ptr<TableState>> tables_;  // touched in this transaction
   RowPointer lastPlaced_;                                   // where the last insertRow put its row

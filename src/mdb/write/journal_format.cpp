@@ -27,6 +27,9 @@ std::string journalPathFor(const std::string& databasePath) { return databasePat
 uint32_t crc32(std::span<const uint8_t> bytes, uint32_t crc) {
   // zlib's CRC-32 is the one the journal was always written with (reflected polynomial
   // 0xEDB88320, inverted before and after), so journals left by earlier builds still read.
+  // zlib reads a null buffer as "start afresh" and returns 0, where nothing to add must leave the
+  // running value as it is; an empty span's data() may be null.
+  if (bytes.empty()) return crc;
   return static_cast<uint32_t>(::crc32_z(crc, bytes.data(), bytes.size()));
 }
 

@@ -225,7 +225,7 @@ Result<uint32_t> createTable(DatabaseWriter& publicWriter, const TableSpec& layo
       return invalid(
           file, layoutSpec.name,
           "column " + c.name + ": Numeric needs Jet 4, a precision of 1 to 28 and a scale no larger than it");
-    if (!factsOf(c.type).creatable)
+    if (!factsOf(c.type).writable)
       return invalid(file, layoutSpec.name, "column " + c.name + " has a type the writer cannot create");
   }
   if (autoNumbers > 1) return invalid(file, layoutSpec.name, "a table has at most one AutoNumber column");
@@ -329,9 +329,11 @@ Result<uint32_t> createTable(DatabaseWriter& publicWriter, const TableSpec& layo
     }
     if (!block.properties.empty()) blob.blocks.push_back(std::move(block));
   }
+  auto container = writer.tablesContainer();
+  if (!container) return container.status();
   FieldValues catalogRow;
   catalogRow.emplace_back("Id", Value(static_cast<int32_t>(*tdefPage)));
-  catalogRow.emplace_back("ParentId", Value(Catalog::kTablesContainerId));
+  catalogRow.emplace_back("ParentId", Value(*container));
   catalogRow.emplace_back("Name", Value(layoutSpec.name));
   catalogRow.emplace_back("Type", Value(Catalog::kTypeLocalTable));
   catalogRow.emplace_back("DateCreate", Value(DateTime{nowAsAccessDate()}));
