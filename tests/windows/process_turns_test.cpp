@@ -36,7 +36,9 @@ TEST(WriterProcesses, TwoWritersTakeTurnsAndTheLoserWaitsOrIsToldTheFileIsBusy) 
   ChildProcess second(writeChild(), {"turns", path, std::to_string(kRounds), "w1"});
   ASSERT_TRUE(first.started()) << first.why();
   ASSERT_TRUE(second.started()) << second.why();
-  // Both are up before either starts, so their rounds overlap.
+  // Both are up before either starts, so their rounds can overlap; how often they meet is the
+  // scheduler's to say (a run with no round told busy passes too). The meeting itself, a writer
+  // finding another mid-commit, is made certain in HeldByAnotherProcess.
   first.writeLine("go");
   second.writeLine("go");
 
