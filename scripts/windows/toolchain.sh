@@ -8,8 +8,9 @@
 # Where a folder of ready-made archives of exactly these versions is at hand (../shared/windows-deps
 # beside the project, or $REGISTER_WINDOWS_ARCHIVES), and their checksums match, they are unpacked:
 # a few seconds. Otherwise both are built from Debian's source packages (fetched from deb.debian.org):
-# ICU about 25 minutes and qtbase about an hour on two cores. REGISTER_WINDOWS_FROM_SOURCE=1 forces
-# the build from source even when archives are at hand.
+# both together about 17 minutes on two cores (CMAKE_BUILD_PARALLEL_LEVEL jobs, 2 by default), and
+# the DLLs equal those archives' in code and data (bench/BUILD.md). REGISTER_WINDOWS_FROM_SOURCE=1
+# forces the build from source even when archives are at hand.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 project="$(cd "$here/../.." && pwd)"
@@ -41,7 +42,7 @@ if [ "${REGISTER_WINDOWS_FROM_SOURCE:-0}" != 1 ] && sha_ok "$icu_archive" "$ICU_
   tar -xJf "$icu_archive" -C "$cache"
   tar -xJf "$qt_archive" -C "$cache"
 else
-  echo "windows toolchain: building ICU $ICU_DEBIAN and qtbase $QT_DEBIAN from Debian's sources (about 1.5 h)" >&2
+  echo "windows toolchain: building ICU $ICU_DEBIAN and qtbase $QT_DEBIAN from Debian's sources (about 17 min on two cores)" >&2
   work="$cache/work"
   rm -rf "$work"
   mkdir -p "$work"
