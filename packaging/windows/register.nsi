@@ -9,6 +9,7 @@ Unicode true
 Target amd64-unicode
 !include MUI2.nsh
 !include FileFunc.nsh
+!include LogicLib.nsh
 
 !ifndef SOURCE_DIR
   !error "SOURCE_DIR (the deployed folder) is not defined"
@@ -47,6 +48,31 @@ ShowUninstDetails show
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Arabic"
 
+; A program of ours that is still running holds its files: Windows keeps them as they are, so an
+; update would leave the folder half old and half new, and an uninstall would leave part of it,
+; both reporting success. Nothing is written or deleted then; the user is told to close it, and a
+; silent run ends with exit status 2. Opening a running program's file for writing is refused.
+!macro RefuseWhileRunning FILE MESSAGE
+  ${If} ${FileExists} "$INSTDIR\${FILE}"
+    ClearErrors
+    FileOpen $0 "$INSTDIR\${FILE}" a
+    ${If} ${Errors}
+      MessageBox MB_OK|MB_ICONSTOP "${MESSAGE}" /SD IDOK
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    FileClose $0
+  ${EndIf}
+!macroend
+!macro RefuseWhileAnyRunning MESSAGE
+  !insertmacro RefuseWhileRunning "register.exe" "${MESSAGE}"
+  !insertmacro RefuseWhileRunning "register-report.exe" "${MESSAGE}"
+  !insertmacro RefuseWhileRunning "mdbtool.exe" "${MESSAGE}"
+  !insertmacro RefuseWhileRunning "make-demo.exe" "${MESSAGE}"
+!macroend
+!define RUNNING_INSTALL "البرنامج مفتوح الآن. أغلق نوافذه كلها ثم شغّل برنامج التثبيت مرة أخرى؛ لم يُغيَّر شيء."
+!define RUNNING_UNINSTALL "البرنامج مفتوح الآن. أغلق نوافذه كلها ثم أعد إزالة التثبيت؛ لم يُحذف شيء."
+
 Function .onInit
   SetRegView 64
   SetShellVarContext all
@@ -58,6 +84,7 @@ Function un.onInit
 FunctionEnd
 
 Section "install"
+  !insertmacro RefuseWhileAnyRunning "${RUNNING_INSTALL}"
   !include "${INSTALL_LIST}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   ; The shortcut's working folder is the one SetOutPath left: the program's own.
@@ -75,6 +102,7 @@ Section "install"
 SectionEnd
 
 Section "uninstall"
+  !insertmacro RefuseWhileAnyRunning "${RUNNING_UNINSTALL}"
   Delete "$SMPROGRAMS\${APP_NAME}.lnk"
   !include "${UNINSTALL_LIST}"
   Delete "$INSTDIR\uninstall.exe"

@@ -176,10 +176,24 @@ echo "$added" >"$out/lateness-added.csv"
 [ "$(grep -c . <<<"$added")" -eq 2 ] || fail "$(grep -c . <<<"$added") lateness rows added, not 2 ($out/lateness-added.png)"
 [ "$(grep -c '00:15:00' <<<"$added")" -eq 2 ] || fail "the added rows do not hold 15 minutes: $added"
 run check-after-add wine "$win_dir\\mdbtool.exe" check 'C:\ziro95\m1AREF.mdb'
+
+echo "smoke test: (e) no update while the program is open"
+# Windows keeps a running program's files as they are: an update then would leave the folder half
+# old and half new. The installer refuses, changes nothing, and a silent run ends with status 2.
+installed_sums() { (cd "$1" && find . -type f -exec md5sum {} + | sort); }
+refused_while_open() {  # LOG FOLDER COMMAND...: ends with status 2 and leaves FOLDER as it was
+  local log="$out/$1.log" folder="$2" sums status=0
+  shift 2
+  sums="$(installed_sums "$folder")"
+  "$@" >"$log" 2>&1 || status=$?
+  [ "$status" -eq 2 ] || fail "$(basename "$log" .log): ended with status $status, not 2 (refused), while the program is open"
+  [ "$(installed_sums "$folder")" = "$sums" ] || fail "$(basename "$log" .log): changed $folder while the program is open"
+}
+refused_while_open install-while-open "$installed" wine "$setup" /S
 wineserver -k
 wineserver -w
 
-echo "smoke test: (e) installed again over itself, as a newer version is"
+echo "smoke test: (f) installed again over itself, as a newer version is"
 data_before="$(cd "$drive_c/ziro95" && md5sum -- *)"
 run reinstall wine "$setup" /S
 wineserver -w
@@ -196,7 +210,7 @@ wineserver -w # the uninstaller finishes in a copy of itself
 ! wine reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstaller left its Add/Remove Programs entry"
 [ "$(cd "$drive_c/ziro95" && md5sum -- *)" = "$data_before" ] || fail "the uninstaller changed C:\\ziro95"
 
-echo "smoke test: (f) installed into a folder the user chose, with an Arabic name"
+echo "smoke test: (g) installed into a folder the user chose, with an Arabic name"
 # Qt finds its plugins and the program its translation from the folder it runs in: a name outside
 # the system's code page must not lose them. /D= is the installer's folder choice and comes last,
 # unquoted; Wine quotes an argument that has a space, so this name has none.
@@ -211,6 +225,15 @@ run report-chosen wine "$chosen_dir\\register-report.exe" day --school 1 --date 
   --pdf 'C:\day-chosen.pdf'
 cp "$drive_c/day-chosen.pdf" "$out/day-chosen.pdf" 2>/dev/null || fail "register-report from $chosen_dir wrote no PDF"
 pdf_holds "$out/day-chosen.pdf" "$school" || fail "the day list written from $chosen_dir lacks the school's name $school"
+# The program started from there shows its menu; while it is open, neither an update nor the
+# uninstaller touches the folder. _?= runs the uninstaller in place (not from a copy of itself in
+# the temporary folder) so that its exit status is its own; like /D= it comes last, unquoted.
+wine "$chosen_dir\\register.exe" >"$out/register-chosen.log" 2>&1 &
+wait_for_window "$title" 60 || fail "register.exe started from $chosen_dir showed no main menu"
+refused_while_open install-chosen-while-open "$chosen" wine "$setup" /S "/D=$chosen_dir"
+refused_while_open uninstall-chosen-while-open "$chosen" wine "$chosen_dir\\uninstall.exe" /S "_?=$chosen_dir"
+wineserver -k
+wineserver -w
 run uninstall-chosen wine "$chosen_dir\\uninstall.exe" /S
 wineserver -w
 [ ! -e "$chosen" ] || fail "the uninstaller left $chosen_dir"
