@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs one libFuzzer target for a number of seconds, one job, memory held to 256 MB.
+# Runs one libFuzzer target for a number of seconds, one job, no single allocation over 256 MB.
 #   fuzz/run-fuzzer.sh BUILD_DIR [SECONDS] [TARGET]
 # TARGET is mdb_fuzzer (file images; default), mdb_codec_fuzzer (row and text codecs) or
 # mdb_ops_fuzzer (write operations on an in-memory database). Each reads its seed folder in the
@@ -24,9 +24,12 @@ if [ "$target" = mdb_fuzzer ]; then
     [ -d "$fixtures/$d" ] && seeds+=("$fixtures/$d")
   done
 fi
-# A small quarantine keeps ASan inside the 256 MB limit (its default alone is 256 MB).
+# What a hostile input can make the engine ask for is held to 256 MB an allocation. The process as
+# a whole may take more: libFuzzer keeps every input it adds in memory, and with file images of up
+# to 256 KB that alone passed 256 MB within a minute of the reader's run (an "out-of-memory" with
+# an empty input). A small quarantine keeps ASan's own share down (its default alone is 256 MB).
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=32:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 exec "$build/fuzz/$target" "$work/corpus" "${seeds[@]}" \
-  -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=256 -timeout=20 \
+  -max_total_time="$seconds" -max_len="$max_len" -malloc_limit_mb=256 -rss_limit_mb=2048 -timeout=20 \
   -artifact_prefix="$work/artifacts/" -print_final_stats=1
