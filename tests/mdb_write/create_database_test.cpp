@@ -2,9 +2,13 @@
 // integrity check and mdbtools read back exactly what was written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "mdb/database.h"
 #include "mdb/database_creator.h"
 #include "mdb/database_writer.h"
+#include "mdb/file_system.h"
 #include "mdb/index/index_checker.h"
 #include "mdb/table_creator.h"
 #include "mdb/write/database_writer_impl.h"
@@ -138,6 +142,58 @@ TEST(NewDatabase, Jet3RefusesTextItsCodePageCannotHoldAndWritesNothing) {
   EXPECT_NE(r.status().message().find("table t"), std::string::npos) << r.status().message();
   ASSERT_TRUE((*w)->commit().isOk());
   EXPECT_EQ(testing::fileBytes(path), before);
+}
+
+// The catalog finds its Tables container by name, so a file may keep its tables under another id
+// than Access's usual 0x0F000001. A table made there goes under the file's own container: listed
+// by the reader and the writer alike, and its name then taken.
+TEST(NewDatabase, ATableGoesUnderTheContainerTheCatalogLists) {
+  TempCopy dir;
+  const std::string path = dir.dir() + "/other-container.mdb";
+  ASSERT_TRUE(createDatabase(path, NewDatabase{true, 1252}).isOk());
+  {
+    // On the catalog's data pages, the usual id's four bytes become 0x0F000007: the container's
+    // own Id and the ParentId of every table under it. (The catalog's index pages keep their keys
+    // in another form and are left as they were; nothing here reads them.)
+    std::vector<uint8_t> bytes = testing::fileBytes(path);
+    constexpr size_t kPage = 4096;
+    const uint8_t usual[4] = {0x01, 0x00, 0x00, 0x0F};
+    int patched = 0;
+    for (size_t page = 0; page + kPage <= bytes.size(); page += kPage) {
+      const bool catalogData = bytes[page] == 0x01 && bytes[page + 4] == 2 && bytes[page + 5] == 0 &&
+                               bytes[page + 6] == 0 && bytes[page + 7] == 0;
+      for (size_t at = page + 8; catalogData && at + 4 <= page + kPage; ++at)
+        if (std::equal(usual, usual + 4, bytes.begin() + static_cast<std::ptrdiff_t>(at))) {
+          bytes[at] = 0x07;
+          ++patched;
+        }
+    }
+    ASSERT_GT(patched, 1) << "the container and the tables under it";
+    std::ofstream(pathFromUtf8(path), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto db = Database::open(path);
+    ASSERT_TRUE(db.isOk()) << db.status().message();
+    ASSERT_FALSE((*db)->tableNames(true).empty()) << "the system tables are listed under the moved container";
+  }
+  TableSpec layoutSpec;
+  layoutSpec.name = "fresh";
+  layoutSpec.columns = {testing::column("n", ColumnType::Long)};
+  {
+    auto w = DatabaseWriter::open(path);
+    ASSERT_TRUE(w.isOk()) << w.status().message();
+    auto created = createTable(**w, layoutSpec);
+    ASSERT_TRUE(created.isOk()) << created.status().message();
+    ASSERT_TRUE((*w)->commit().isOk());
+  }
+  auto db = Database::open(path);
+  ASSERT_TRUE(db.isOk()) << db.status().message();
+  const std::vector<std::string> names = (*db)->tableNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "fresh"), names.end()) << "the reader lists the new table";
+  auto w = DatabaseWriter::open(path);
+  ASSERT_TRUE(w.isOk()) << w.status().message();
+  auto again = createTable(**w, layoutSpec);
+  ASSERT_FALSE(again.isOk()) << "a second table of the same name";
+  EXPECT_EQ(again.status().code(), ErrorCode::Refused) << again.status().message();
 }
 
 }  // namespace
